@@ -1,0 +1,32 @@
+# snake40 -- the two commands a player and a developer need: make play, make test
+BUILD ?= build
+JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+
+.PHONY: all play test build bench soak clean install
+
+all: build
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+
+build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Installs what is missing, builds, and starts the game.
+play:
+	scripts/bootstrap
+	$(MAKE) build
+	$(BUILD)/snake40
+
+# Installs what is missing, builds, and runs every test.
+test:
+	scripts/bootstrap
+	$(MAKE) build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,16 @@
+// bombs.h -- bombs under the head, and the bullets that destroy them
+#pragma once
+
+#include "game/game_state.h"
+#include "screen/keyboard.h"
+
+namespace snake40 {
+
+void fireBullet(GameState& state, const KeyText& keyText);  // step 2
+bool headOnBomb(const GameState& state);                    // step 23
+void eraseBullets(GameState& state);                        // step 24
+void moveBullets(GameState& state);                         // step 25
+void resolveBulletHits(GameState& state);                   // step 26
+void drawBullets(GameState& state);                         // step 27
+
+}  // namespace snake40

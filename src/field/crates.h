@@ -1,0 +1,11 @@
+// crates.h -- ammunition crates: the vanishing roll and the pickup
+#pragma once
+
+#include "game/game_state.h"
+
+namespace snake40 {
+
+void vanishCrates(GameState& state);  // step 14
+void pickUpCrates(GameState& state);  // step 18
+
+}  // namespace snake40

@@ -1,0 +1,74 @@
+// main.cpp -- snake40: picks the display, loads the font and runs the game
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "game/game.h"
+#include "platform/font.h"
+#include "platform/terminal_device.h"
+#if SNAKE40_HAVE_WINDOW
+#include "platform/window_device.h"
+#endif
+
+namespace {
+
+constexpr const char* usage =
+    "usage: snake40 [--help] [--version]\n"
+    "\n"
+    "Steer the snake with the arrow keys; the space bar fires while ammunition\n"
+    "lasts. Eat bananas ( ), avoid bombs *, pick up crates of rounds, collect\n"
+    "prizes ?. At the end, answer the question with \xd0\xb4 and Enter to play again.\n"
+    "\n"
+    "The game plays in a window when a graphical display can be opened, and in\n"
+    "the terminal otherwise. SNAKE40_DISPLAY=window or SNAKE40_DISPLAY=terminal\n"
+    "chooses one.\n";
+
+std::unique_ptr<snake40::Device> openDevice() {
+  const char* choice = std::getenv("SNAKE40_DISPLAY");
+  const std::string wanted = choice ? choice : "";
+  if (!wanted.empty() && wanted != "window" && wanted != "terminal")
+    throw snake40::PlatformError("SNAKE40_DISPLAY must be window or terminal, not " + wanted);
+#if SNAKE40_HAVE_WINDOW
+  if (wanted == "window") return snake40::openWindowDevice();
+  if (wanted.empty()) {
+    try {
+      return snake40::openWindowDevice();
+    } catch (const snake40::PlatformError&) {
+      // no graphical display: the terminal, if there is one
+    }
+  }
+#else
+  if (wanted == "window") throw snake40::PlatformError("this snake40 was built without the window");
+#endif
+  if (!snake40::haveTerminal())
+    throw snake40::PlatformError("no graphical display and no terminal to play in");
+  return snake40::openTerminalDevice();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Only --help and --version are answered; any other argument is ignored.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("snake40 %s\n", SNAKE40_VERSION);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(usage, stdout);
+      return 0;
+    }
+  }
+  try {
+    const snake40::Font font = snake40::loadConsoleFont(snake40::defaultFontPath);
+    std::unique_ptr<snake40::Device> device = openDevice();
+    return snake40::runProgram(*device, font);
+  } catch (const snake40::RunEnded& ended) {
+    return ended.exitStatus;
+  } catch (const snake40::PlatformError& error) {
+    std::fprintf(stderr, "snake40: %s\n", error.what());
+    return 1;
+  }
+}

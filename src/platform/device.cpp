@@ -1,0 +1,34 @@
+// device.cpp -- the keyboard buffer and the attached device
+#include "platform/device.h"
+
+#include "platform/machine.h"
+
+namespace snake40 {
+
+bool pushKey(KeyQueue& queue, KeyPress press) {
+  if (queue.count >= keyQueueRoom) return false;
+  queue.presses[(queue.first + queue.count) % keyQueueRoom] = press;
+  ++queue.count;
+  return true;
+}
+
+bool popKey(KeyQueue& queue, KeyPress& press) {
+  if (queue.count == 0) return false;
+  press = queue.presses[queue.first];
+  queue.first = (queue.first + 1) % keyQueueRoom;
+  --queue.count;
+  return true;
+}
+
+namespace {
+Device* theDevice = nullptr;
+}
+
+void attachDevice(Device& device) { theDevice = &device; }
+
+Device& attachedDevice() {
+  if (theDevice == nullptr) throw PlatformError("no device is attached");
+  return *theDevice;
+}
+
+}  // namespace snake40

@@ -1,0 +1,18 @@
+// terminal_device.h -- the game in a text terminal, through ncurses
+#pragma once
+
+#include <memory>
+
+#include "platform/device.h"
+
+namespace snake40 {
+
+// Takes over the terminal on standard input and output. Throws PlatformError
+// when they are not a terminal or it is smaller than 40x25. The terminal is
+// given back as it was when the device is destroyed, on every way out.
+std::unique_ptr<Device> openTerminalDevice();
+
+// True when standard input and output are both a terminal.
+bool haveTerminal();
+
+}  // namespace snake40

@@ -1,0 +1,11 @@
+// status_rows.h -- row 23, the ammunition and the invisible-banana seconds; row 1, the messages
+#pragma once
+
+#include "game/game_state.h"
+
+namespace snake40 {
+
+void drawStatusRow(GameState& state);  // step 10
+void ageMessageRow(GameState& state);  // step 28
+
+}  // namespace snake40

@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all play test build bench soak clean install
+.PHONY: all play test build clean install
 
 all: build
 
@@ -30,3 +30,6 @@ install: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Further targets of each area: bench, soak, web, deb, sanitizers, fuzzing.
+-include mk/*.mk

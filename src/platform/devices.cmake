@@ -18,7 +18,7 @@ if(SNAKE40_WINDOW)
 endif()
 
 add_executable(snake40 src/game/main.cpp)
-target_link_libraries(snake40 PRIVATE ${SNAKE40_DEVICE_LIBS})
+target_link_libraries(snake40 PRIVATE ${SNAKE40_DEVICE_LIBS} snake40fontfile)
 if(SNAKE40_WINDOW)
   target_compile_definitions(snake40 PRIVATE SNAKE40_HAVE_WINDOW=1)
 endif()

@@ -7,5 +7,5 @@ target_include_directories(snake40script PUBLIC tools)
 target_link_libraries(snake40script PUBLIC snake40core)
 
 add_executable(snake40-replay tools/replay/replay_main.cpp)
-target_link_libraries(snake40-replay PRIVATE snake40script)
+target_link_libraries(snake40-replay PRIVATE snake40script snake40fontfile)
 install(TARGETS snake40-replay RUNTIME DESTINATION bin)

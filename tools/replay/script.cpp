@@ -1,0 +1,393 @@
+// script.cpp -- reads and checks every line of a replay script
+#include "replay/script.h"
+
+#include <cstring>
+
+#include "platform/cp866.h"
+
+namespace snake40::replay {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A token as an error message may quote it: control bytes shown as '?'.
+std::string shown(std::string_view token) {
+  std::string text(token.substr(0, 40));
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return text;
+}
+
+std::vector<std::string_view> splitTokens(std::string_view text) {
+  std::vector<std::string_view> tokens;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && isBlank(text[at])) ++at;
+    const std::size_t from = at;
+    while (at < text.size() && !isBlank(text[at])) ++at;
+    if (at > from) tokens.push_back(text.substr(from, at - from));
+  }
+  return tokens;
+}
+
+bool allBlank(std::string_view text) {
+  for (char c : text)
+    if (!isBlank(c)) return false;
+  return true;
+}
+
+// A whole number, a minus sign allowed, within [low, high].
+bool parseNumber(std::string_view token, std::int64_t low, std::int64_t high, std::int64_t& value) {
+  std::size_t at = 0;
+  bool negative = false;
+  if (at < token.size() && token[at] == '-') {
+    negative = true;
+    ++at;
+  }
+  if (at == token.size() || token.size() - at > 12) return false;
+  std::int64_t magnitude = 0;
+  for (; at < token.size(); ++at) {
+    if (token[at] < '0' || token[at] > '9') return false;
+    magnitude = magnitude * 10 + (token[at] - '0');
+  }
+  value = negative ? -magnitude : magnitude;
+  return value >= low && value <= high;
+}
+
+// UTF-8 text to code page 866 bytes of 32 or more.
+bool toCp866(std::string_view utf8, std::string& bytes, std::string& why) {
+  bytes.clear();
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    char32_t c = 0;
+    const int used = decodeUtf8(utf8.data() + at, utf8.size() - at, c);
+    if (used == 0) {
+      why = "the text is not valid UTF-8";
+      return false;
+    }
+    const int byte = unicodeToCp866(c);
+    if (byte < 32) {
+      why = "the text holds a character that code page 866 cannot show";
+      return false;
+    }
+    bytes.push_back(static_cast<char>(byte));
+    at += static_cast<std::size_t>(used);
+  }
+  return true;
+}
+
+struct NamedKey {
+  const char* name;
+  ScriptKey key;
+};
+
+constexpr NamedKey namedKeys[] = {
+    {"up", {{0, 72}}},          {"down", {{0, 80}}},         {"left", {{0, 75}}},
+    {"right", {{0, 77}}},       {"space", {{32, 57}}},       {"enter", {{13, 28}}},
+    {"esc", {{27, 1}}},         {"backspace", {{8, 14}}},    {"tab", {{9, 15}}},
+    {"home", {{0, 71}}},        {"end", {{0, 79}}},          {"ins", {{0, 82}}},
+    {"del", {{0, 83}}},         {"ctrl-left", {{0, 115}}},   {"ctrl-right", {{0, 116}}},
+    {"ctrl-end", {{0, 117}}},   {"shift", {{}, true}},       {"ctrl", {{}, true}},
+    {"alt", {{}, true}},        {"f1", {{0, 59}}},           {"f2", {{0, 60}}},
+    {"f3", {{0, 61}}},          {"f4", {{0, 62}}},           {"f5", {{0, 63}}},
+    {"f6", {{0, 64}}},          {"f7", {{0, 65}}},           {"f8", {{0, 66}}},
+    {"f9", {{0, 67}}},          {"f10", {{0, 68}}},
+};
+
+bool parseKey(std::string_view token, ScriptKey& key) {
+  for (const NamedKey& named : namedKeys) {
+    if (token == named.name) {
+      key = named.key;
+      return true;
+    }
+  }
+  char32_t c = 0;
+  const int used = decodeUtf8(token.data(), token.size(), c);
+  if (used == 0 || static_cast<std::size_t>(used) != token.size()) return false;
+  const int byte = unicodeToCp866(c);
+  if (byte < 32) return false;
+  key = ScriptKey{{static_cast<std::uint8_t>(byte), 0}, false};
+  return true;
+}
+
+void textKeys(const std::string& bytes, std::vector<ScriptKey>& keys) {
+  for (char byte : bytes) {
+    const auto code = static_cast<std::uint8_t>(byte);
+    keys.push_back(ScriptKey{{code, static_cast<std::uint8_t>(code == ' ' ? 57 : 0)}, false});
+  }
+}
+
+bool parseClock(std::string_view token, std::int64_t& hundredths) {
+  if (token.size() != 11 || token[2] != ':' || token[5] != ':' || token[8] != '.') return false;
+  int fields[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    const char high = token[i * 3], low = token[i * 3 + 1];
+    if (high < '0' || high > '9' || low < '0' || low > '9') return false;
+    fields[i] = (high - '0') * 10 + (low - '0');
+  }
+  if (fields[0] > 23 || fields[1] > 59 || fields[2] > 59) return false;
+  hundredths = ((fields[0] * 60LL + fields[1]) * 60 + fields[2]) * 100 + fields[3];
+  return true;
+}
+
+struct SetRange {
+  const char* name;
+  Field field;
+  std::int64_t low, high;
+};
+
+constexpr SetRange setRanges[] = {
+    {"snakeLength", Field::snakeLength, 1, 200},
+    {"growPending", Field::growPending, 0, 1},
+    {"extraGrowth", Field::extraGrowth, -1000000, 1000000},
+    {"bananasVisible", Field::bananasVisible, 0, 1},
+    {"ammo", Field::ammo, 0, 9999999},
+    {"clockTicked", Field::clockTicked, 0, 1},
+    {"statusColumn", Field::statusColumn, 1, 40},
+    {"messageAge", Field::messageAge, 0, 29},
+    {"roll", Field::roll, 0, 199},
+};
+
+struct PutShape {
+  const char* name;
+  ListName list;
+  int arguments;
+  std::int64_t low[3], high[3];
+  const char* what;
+};
+
+constexpr PutShape putShapes[] = {
+    {"banana", ListName::banana, 2, {1, 2, 0}, {39, 22, 0}, "a banana lies in columns 1 to 39, rows 2 to 22"},
+    {"bomb", ListName::bomb, 2, {1, 2, 0}, {39, 22, 0}, "a bomb lies in columns 1 to 39, rows 2 to 22"},
+    {"bullet", ListName::bullet, 3, {2, 1, 1}, {38, 22, 4},
+     "a bullet flies in columns 2 to 38, rows 1 to 22, with heading 1 to 4"},
+    {"crate", ListName::crate, 3, {2, 2, 1}, {40, 22, 9},
+     "a crate lies in columns 2 to 40, rows 2 to 22, with 1 to 9 rounds"},
+    {"prize", ListName::prize, 3, {1, 2, 1}, {39, 22, 8},
+     "a prize lies in columns 1 to 39, rows 2 to 22, of kind 1 to 8"},
+    {"effect", ListName::effect, 2, {0, -1000000, 0}, {8, 1000000, 0},
+     "an effect has kind 0 to 8 and seconds -1000000 to 1000000"},
+};
+
+// Checks one line; on success fills line and returns true, else sets why.
+bool parseLine(std::string_view raw, ScriptLine& line, bool& empty, std::string& why) {
+  empty = false;
+  const std::size_t firstQuote = raw.find('"');
+  const std::size_t lastQuote = raw.rfind('"');
+  // A # begins a comment unless it stands between the first and the last quotation mark.
+  std::size_t cut = raw.size();
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '#') continue;
+    if (firstQuote != std::string_view::npos && i > firstQuote && i < lastQuote) continue;
+    cut = i;
+    break;
+  }
+  const std::string_view text = raw.substr(0, cut);
+  const std::vector<std::string_view> tokens = splitTokens(text);
+  if (tokens.empty()) {
+    empty = true;
+    return true;
+  }
+  const std::string_view word = tokens[0];
+
+  // Lines that take a quoted text: everything between the first and the last
+  // quotation mark, and nothing else after the key words.
+  const bool wantsText = word == "type" || word == "answer" ||
+                         (word == "set" && tokens.size() > 1 && tokens[1] == "lastClockText");
+  if (wantsText) {
+    const std::size_t open = text.find('"');
+    const std::size_t close = text.rfind('"');
+    if (open == std::string_view::npos || open == close) {
+      why = "the text must stand between double quotation marks";
+      return false;
+    }
+    const std::vector<std::string_view> before = splitTokens(text.substr(0, open));
+    const std::size_t expected = word == "set" ? 2 : 1;
+    if (before.size() != expected || !allBlank(text.substr(close + 1))) {
+      why = "nothing may stand beside the quoted text";
+      return false;
+    }
+    std::string bytes;
+    if (!toCp866(text.substr(open + 1, close - open - 1), bytes, why)) return false;
+    if (word == "type") {
+      line.command = Command::type;
+      textKeys(bytes, line.keys);
+    } else if (word == "answer") {
+      line.command = Command::answer;
+      textKeys(bytes, line.keys);
+      line.keys.push_back(ScriptKey{{13, 28}, false});
+    } else {
+      if (bytes.size() > 255) {
+        why = "lastClockText holds at most 255 characters";
+        return false;
+      }
+      line.command = Command::set;
+      line.field = Field::lastClockText;
+      line.text = bytes;
+    }
+    return true;
+  }
+
+  const std::size_t arguments = tokens.size() - 1;
+  auto wantArguments = [&](std::size_t count, const char* form) {
+    if (arguments == count) return true;
+    why = std::string("expected: ") + form;
+    return false;
+  };
+
+  if (word == "clock") {
+    line.command = Command::clock;
+    if (!wantArguments(1, "clock HH:MM:SS.CC")) return false;
+    if (!parseClock(tokens[1], line.value)) {
+      why = "the clock is written HH:MM:SS.CC, hours 00 to 23";
+      return false;
+    }
+    return true;
+  }
+  if (word == "pace" || word == "seed" || word == "frames") {
+    const bool pace = word == "pace", seed = word == "seed";
+    line.command = pace ? Command::pace : seed ? Command::seed : Command::frames;
+    const char* form = pace ? "pace N (0 to 100000)" : seed ? "seed N (0 to 16777215)" : "frames N (1 to 1000000)";
+    if (!wantArguments(1, form)) return false;
+    const std::int64_t low = pace || seed ? 0 : 1;
+    const std::int64_t high = pace ? 100000 : seed ? 16777215 : 1000000;
+    if (!parseNumber(tokens[1], low, high, line.value)) {
+      why = std::string("expected: ") + form;
+      return false;
+    }
+    return true;
+  }
+  if (word == "start" || word == "press") {
+    const bool start = word == "start";
+    line.command = start ? Command::start : Command::press;
+    if (start && arguments > 1) {
+      why = "expected: start, or start KEY";
+      return false;
+    }
+    if (!start && arguments == 0) {
+      why = "expected: press KEY ...";
+      return false;
+    }
+    for (std::size_t i = 1; i < tokens.size(); ++i) {
+      ScriptKey key;
+      if (!parseKey(tokens[i], key)) {
+        why = "unknown key '" + shown(tokens[i]) + "'";
+        return false;
+      }
+      line.keys.push_back(key);
+    }
+    return true;
+  }
+  if (word == "screen" || word == "colours" || word == "state") {
+    line.command = word == "screen" ? Command::screen : word == "colours" ? Command::colours : Command::state;
+    return wantArguments(0, word == "screen" ? "screen" : word == "colours" ? "colours" : "state");
+  }
+  if (word == "set") {
+    line.command = Command::set;
+    if (arguments == 0) {
+      why = "expected: set FIELD VALUE";
+      return false;
+    }
+    const std::string_view name = tokens[1];
+    if (name == "segment") {
+      line.field = Field::segment;
+      if (!wantArguments(4, "set segment I X Y")) return false;
+      std::int64_t i = 0, x = 0, y = 0;
+      if (!parseNumber(tokens[2], 1, 200, i) || !parseNumber(tokens[3], 2, 39, x) ||
+          !parseNumber(tokens[4], 1, 22, y)) {
+        why = "a segment is 1 to 200 and lies in columns 2 to 39, rows 1 to 22";
+        return false;
+      }
+      line.numbers[0] = static_cast<std::int32_t>(i);
+      line.numbers[1] = static_cast<std::int32_t>(x);
+      line.numbers[2] = static_cast<std::int32_t>(y);
+      return true;
+    }
+    if (name == "direction") {
+      line.field = Field::direction;
+      if (!wantArguments(2, "set direction up|down|left|right")) return false;
+      const std::string_view value = tokens[2];
+      const char* names[4] = {"up", "down", "left", "right"};
+      for (int i = 0; i < 4; ++i) {
+        if (value == names[i]) {
+          line.numbers[0] = i + 1;
+          return true;
+        }
+      }
+      why = "a direction is up, down, left or right";
+      return false;
+    }
+    for (const SetRange& range : setRanges) {
+      if (name != range.name) continue;
+      line.field = range.field;
+      if (!wantArguments(2, "set FIELD VALUE")) return false;
+      std::int64_t value = 0;
+      if (!parseNumber(tokens[2], range.low, range.high, value)) {
+        why = std::string(range.name) + " is a whole number from " + std::to_string(range.low) +
+              " to " + std::to_string(range.high);
+        return false;
+      }
+      line.numbers[0] = static_cast<std::int32_t>(value);
+      return true;
+    }
+    why = "unknown field '" + shown(name) + "'";
+    return false;
+  }
+  if (word == "put") {
+    line.command = Command::put;
+    if (arguments == 0) {
+      why = "expected: put banana|bomb|bullet|crate|prize|effect ...";
+      return false;
+    }
+    for (const PutShape& shape : putShapes) {
+      if (tokens[1] != shape.name) continue;
+      line.list = shape.list;
+      if (arguments != static_cast<std::size_t>(shape.arguments) + 1) {
+        why = std::string("expected ") + std::to_string(shape.arguments) + " numbers after put " + shape.name;
+        return false;
+      }
+      for (int i = 0; i < shape.arguments; ++i) {
+        std::int64_t value = 0;
+        if (!parseNumber(tokens[2 + i], shape.low[i], shape.high[i], value)) {
+          why = shape.what;
+          return false;
+        }
+        line.numbers[i] = static_cast<std::int32_t>(value);
+      }
+      return true;
+    }
+    why = "unknown list '" + shown(tokens[1]) + "'";
+    return false;
+  }
+  why = "unknown command '" + shown(word) + "'";
+  return false;
+}
+
+}  // namespace
+
+bool parseScript(std::string_view text, Script& script, std::string& error) {
+  script.lines.clear();
+  int number = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = text.substr(at, end - at);
+    at = end + 1;
+    ++number;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    ScriptLine line;
+    line.number = number;
+    bool empty = false;
+    std::string why;
+    if (!parseLine(raw, line, empty, why)) {
+      error = "line " + std::to_string(number) + ": " + why;
+      return false;
+    }
+    if (!empty) script.lines.push_back(std::move(line));
+  }
+  return true;
+}
+
+}  // namespace snake40::replay

@@ -1,0 +1,277 @@
+// scripted_device.cpp -- the replay's clock, keys and dumps of screen, colours and state
+#include "replay/scripted_device.h"
+
+#include "game/game.h"
+#include "platform/cp866.h"
+#include "platform/random.h"
+#include "screen/text_screen.h"
+
+namespace snake40::replay {
+
+namespace {
+
+constexpr std::int64_t hundredthsPerDay = 24LL * 60 * 60 * 100;
+constexpr std::int64_t fullStartPause = 401;  // 73 ticks of the 18.2 Hz clock
+
+void putUtf8(std::FILE* out, std::uint8_t byte) {
+  char bytes[4];
+  const char32_t c = byte == 0 ? U' ' : cp866ToUnicode(byte);
+  std::fwrite(bytes, 1, static_cast<std::size_t>(encodeUtf8(c, bytes)), out);
+}
+
+const char* directionName(Direction direction) {
+  switch (direction) {
+    case Direction::up: return "up";
+    case Direction::down: return "down";
+    case Direction::left: return "left";
+    case Direction::right: return "right";
+    case Direction::none: break;
+  }
+  return "";
+}
+
+template <typename List, typename Print>
+void printList(std::FILE* out, const char* name, const List& list, Print print) {
+  std::fputs(name, out);
+  for (int k = 1; k <= list.count; ++k) {
+    std::fputc(' ', out);
+    print(at(list, k));
+  }
+  std::fputc('\n', out);
+}
+
+}  // namespace
+
+TimeOfDay ScriptedDevice::timeOfDay() {
+  const std::int64_t t = clockHundredths_;
+  return TimeOfDay{static_cast<int>(t / 360000), static_cast<int>(t / 6000 % 60),
+                   static_cast<int>(t / 100 % 60), static_cast<int>(t % 100)};
+}
+
+bool ScriptedDevice::wait(WaitKind kind, int, const Picture&, KeyQueue& queue) {
+  switch (kind) {
+    case WaitKind::startPause:
+      readLines(Need::start, queue);
+      return startKeyWentDown_;
+    case WaitKind::framePause:
+      clockHundredths_ = (clockHundredths_ + paceHundredths_) % hundredthsPerDay;
+      return false;
+    case WaitKind::flashFill:
+      // The game is over: the frames still asked for are not run.
+      if (stage_ == Stage::playing) {
+        std::fprintf(out_, "over %lld\n", static_cast<long long>(frameOfGame_));
+        stage_ = Stage::flashing;
+        framesLeft_ = 0;
+      }
+      return false;
+    case WaitKind::keyWait:
+      stage_ = Stage::asking;
+      while (pending_.empty()) readLines(Need::keys, queue);
+      pushKey(queue, pending_.front());
+      pending_.pop_front();
+      return true;
+  }
+  return false;
+}
+
+void ScriptedDevice::collectKeys(KeyQueue& queue) {
+  if (stage_ == Stage::beforeStart) return;  // the start pause is about to begin
+  if (stage_ == Stage::asking || stage_ == Stage::flashing) {
+    std::fputs("new game\n", out_);
+    stage_ = Stage::playing;
+    frameOfGame_ = 0;
+  }
+  // Presses of the answer's line still unused arrive just after its Enter.
+  while (!pending_.empty()) {
+    pushKey(queue, pending_.front());
+    pending_.pop_front();
+  }
+  if (framesLeft_ == 0) readLines(Need::frames, queue);
+  --framesLeft_;
+  ++frameOfGame_;
+}
+
+bool ScriptedDevice::readLines(Need need, KeyQueue& queue) {
+  while (next_ < script_.lines.size()) {
+    const ScriptLine& line = script_.lines[next_++];
+    switch (line.command) {
+      case Command::start:
+        if (stage_ != Stage::beforeStart) refuse(line, "the start pause has already run");
+        stage_ = Stage::playing;
+        if (line.keys.empty()) {
+          clockHundredths_ = (clockHundredths_ + fullStartPause) % hundredthsPerDay;
+          startKeyWentDown_ = false;
+        } else {
+          if (!line.keys[0].modifierOnly) pushKey(queue, line.keys[0].press);
+          startKeyWentDown_ = true;
+        }
+        return true;
+      case Command::frames:
+        if (need == Need::start) refuse(line, "frames cannot run before start");
+        if (need == Need::keys) refuse(line, "frames cannot run while the question waits");
+        framesLeft_ = line.value;
+        return true;
+      case Command::answer:
+        if (need != Need::keys) refuse(line, "no question waits for an answer");
+        for (const ScriptKey& key : line.keys) pending_.push_back(key.press);
+        return true;
+      case Command::press:
+      case Command::type:
+        for (const ScriptKey& key : line.keys) {
+          if (key.modifierOnly) continue;  // a modifier alone puts nothing in the queue
+          if (need == Need::keys) pending_.push_back(key.press);
+          else pushKey(queue, key.press);
+        }
+        if (need == Need::keys && !pending_.empty()) return true;
+        break;
+      default:
+        obey(line, queue);
+        break;
+    }
+  }
+  // The script has run out: the program is abandoned where it stands.
+  throw RunEnded{0};
+}
+
+void ScriptedDevice::obey(const ScriptLine& line, KeyQueue&) {
+  GameState& state = gameState();
+  switch (line.command) {
+    case Command::clock:
+      clockHundredths_ = line.value;
+      break;
+    case Command::pace:
+      paceHundredths_ = line.value;
+      break;
+    case Command::seed:
+      randomSource().randomState = static_cast<std::uint32_t>(line.value);
+      break;
+    case Command::screen:
+      printScreen();
+      break;
+    case Command::colours:
+      printColours();
+      break;
+    case Command::state:
+      printState();
+      break;
+    case Command::set: {
+      const std::int32_t value = line.numbers[0];
+      switch (line.field) {
+        case Field::direction: state.direction = static_cast<Direction>(value); break;
+        case Field::snakeLength: state.snakeLength = value; break;
+        case Field::growPending: state.growPending = value; break;
+        case Field::extraGrowth: state.extraGrowth = value; break;
+        case Field::bananasVisible: state.bananasVisible = value; break;
+        case Field::ammo: state.ammo = value; break;
+        case Field::clockTicked: state.clockTicked = value; break;
+        case Field::statusColumn: state.statusColumn = value; break;
+        case Field::messageAge: state.messageAge = value; break;
+        case Field::roll: state.roll = value; break;
+        case Field::segment:
+          segment(state, line.numbers[0]) = Segment{line.numbers[1], line.numbers[2]};
+          break;
+        case Field::lastClockText:
+          state.lastClockText.length = static_cast<std::int32_t>(line.text.size());
+          line.text.copy(state.lastClockText.bytes, line.text.size());
+          break;
+      }
+      break;
+    }
+    case Command::put: {
+      const std::int32_t* n = line.numbers;
+      auto add = [&](auto& list, const auto& record, const char* name) {
+        if (isFull(list)) refuse(line, std::string("the ") + name + " list is full");
+        append(list, record);
+      };
+      switch (line.list) {
+        case ListName::banana: add(state.bananas, Banana{n[0], n[1]}, "banana"); break;
+        case ListName::bomb: add(state.bombs, Bomb{n[0], n[1]}, "bomb"); break;
+        case ListName::bullet: add(state.bullets, Bullet{n[0], n[1], n[2]}, "bullet"); break;
+        case ListName::crate: add(state.crates, AmmoCrate{n[0], n[1], n[2]}, "crate"); break;
+        case ListName::prize: add(state.prizes, Prize{n[0], n[1], n[2]}, "prize"); break;
+        case ListName::effect: add(state.effects, Effect{n[0], n[1]}, "effect"); break;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void ScriptedDevice::refuse(const ScriptLine& line, const std::string& why) {
+  error_ = "line " + std::to_string(line.number) + ": " + why;
+  throw RunEnded{2};
+}
+
+void ScriptedDevice::finish() {
+  std::fputs("end\n", out_);
+  stage_ = Stage::ended;
+  while (next_ < script_.lines.size()) {
+    const ScriptLine& line = script_.lines[next_++];
+    const Command command = line.command;
+    if (command != Command::screen && command != Command::colours && command != Command::state)
+      refuse(line, "the program has ended: only screen, colours and state can follow");
+    KeyQueue unused;
+    obey(line, unused);
+  }
+}
+
+void ScriptedDevice::printScreen() const {
+  const Picture& picture = textScreen().picture;
+  for (const auto& row : picture.cells) {
+    std::fputc('|', out_);
+    for (const Cell& cell : row) putUtf8(out_, cell.character);
+    std::fputs("|\n", out_);
+  }
+}
+
+void ScriptedDevice::printColours() const {
+  static constexpr char hex[] = "0123456789abcdef";
+  const Picture& picture = textScreen().picture;
+  for (const auto& row : picture.cells) {
+    std::fputc('|', out_);
+    for (const Cell& cell : row)
+      std::fputc(cell.character == 0 || cell.character == ' ' ? '.' : hex[cell.colour & 15], out_);
+    std::fputs("|\n", out_);
+  }
+}
+
+void ScriptedDevice::printState() const {
+  const GameState& s = gameState();
+  std::FILE* out = out_;
+  std::fprintf(out, "direction %s\n", directionName(s.direction));
+  std::fprintf(out, "snakeLength %d\n", s.snakeLength);
+  std::fprintf(out, "growPending %d\n", s.growPending);
+  std::fprintf(out, "extraGrowth %d\n", s.extraGrowth);
+  std::fputs("segments", out);
+  for (int i = 1; i <= s.snakeLength && i <= segmentRoom; ++i)
+    std::fprintf(out, " %d,%d", segment(s, i).segmentX, segment(s, i).segmentY);
+  std::fputc('\n', out);
+  printList(out, "bananas", s.bananas, [&](const Banana& b) { std::fprintf(out, "%d,%d", b.bananaX, b.bananaY); });
+  std::fprintf(out, "bananasVisible %d\n", s.bananasVisible);
+  printList(out, "bombs", s.bombs, [&](const Bomb& b) { std::fprintf(out, "%d,%d", b.bombX, b.bombY); });
+  printList(out, "bullets", s.bullets, [&](const Bullet& b) {
+    std::fprintf(out, "%d,%d,%d", b.bulletX, b.bulletY, b.bulletHeading);
+  });
+  printList(out, "crates", s.crates, [&](const AmmoCrate& c) {
+    std::fprintf(out, "%d,%d,%d", c.crateX, c.crateY, c.crateRounds);
+  });
+  std::fprintf(out, "ammo %d\n", s.ammo);
+  printList(out, "prizes", s.prizes, [&](const Prize& p) {
+    std::fprintf(out, "%d,%d,%d", p.prizeX, p.prizeY, p.prizeKind);
+  });
+  printList(out, "effects", s.effects, [&](const Effect& e) {
+    std::fprintf(out, "%d,%d", e.effectKind, e.effectSeconds);
+  });
+  std::fputs("lastClockText \"", out);
+  for (int i = 0; i < s.lastClockText.length; ++i)
+    putUtf8(out, static_cast<std::uint8_t>(s.lastClockText.bytes[i]));
+  std::fputs("\"\n", out);
+  std::fprintf(out, "clockTicked %d\n", s.clockTicked);
+  std::fprintf(out, "roll %d\n", s.roll);
+  std::fprintf(out, "statusColumn %d\n", s.statusColumn);
+  std::fprintf(out, "messageAge %d\n", s.messageAge);
+  std::fprintf(out, "randomState %u\n", static_cast<unsigned>(randomSource().randomState));
+}
+
+}  // namespace snake40::replay

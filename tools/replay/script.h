@@ -1,0 +1,62 @@
+// script.h -- the replay script: its lines, read and checked before anything runs
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/device.h"
+
+namespace snake40::replay {
+
+enum class Command {
+  clock,    // value: hundredths since midnight
+  pace,     // value: hundredths per frame pause
+  seed,     // value: the generator's state
+  start,    // presses: the key that ends the start pause, if any
+  press,    // presses
+  type,     // presses
+  frames,   // value: how many
+  answer,   // presses: the text and Enter
+  screen,
+  colours,
+  state,
+  set,      // field, numbers, text
+  put,      // list, numbers
+};
+
+// One key of a script: a press for the queue, or a modifier pressed alone,
+// which ends the start pause and queues nothing.
+struct ScriptKey {
+  KeyPress press;
+  bool modifierOnly = false;
+};
+
+enum class Field {
+  direction, snakeLength, growPending, extraGrowth, bananasVisible, ammo, clockTicked,
+  statusColumn, messageAge, roll, lastClockText, segment,
+};
+
+enum class ListName { banana, bomb, bullet, crate, prize, effect };
+
+struct ScriptLine {
+  int number = 0;  // 1-based line of the script
+  Command command = Command::screen;
+  std::vector<ScriptKey> keys;
+  std::int64_t value = 0;
+  Field field = Field::direction;
+  ListName list = ListName::banana;
+  std::int32_t numbers[3] = {};
+  std::string text;  // code page 866 bytes of set lastClockText
+};
+
+struct Script {
+  std::vector<ScriptLine> lines;
+};
+
+// Reads the whole script. On the first malformed line returns false with
+// error set to "line N: what is wrong".
+bool parseScript(std::string_view text, Script& script, std::string& error);
+
+}  // namespace snake40::replay

@@ -1,0 +1,62 @@
+// scripted_device.h -- a clock, keyboard and screen driven by a replay script
+//
+// The device knows which wait the program is in, and reads script lines
+// exactly where the program needs something the script decides: the start
+// pause, the key poll of each frame, a key while the question waits.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+
+#include "platform/device.h"
+#include "replay/script.h"
+
+namespace snake40::replay {
+
+class ScriptedDevice : public Device {
+ public:
+  ScriptedDevice(const Script& script, std::FILE* out) : script_(script), out_(out) {}
+
+  bool wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) override;
+  void collectKeys(KeyQueue& queue) override;
+  TimeOfDay timeOfDay() override;
+  void beep() override {}
+
+  // After the program has ended: prints "end" and obeys what is left of the
+  // script (only screen, colours and state may follow).
+  void finish();
+
+  // Set when the run stopped at a line that cannot be obeyed where it stands.
+  const std::string& error() const { return error_; }
+
+ private:
+  enum class Stage { beforeStart, playing, flashing, asking, ended };
+
+  // Reads lines until one of them gives the program what it waits for.
+  enum class Need { start, frames, keys };
+  bool readLines(Need need, KeyQueue& queue);
+  void obey(const ScriptLine& line, KeyQueue& queue);
+  [[noreturn]] void refuse(const ScriptLine& line, const std::string& why);
+
+  void printScreen() const;
+  void printColours() const;
+  void printState() const;
+
+  const Script& script_;
+  std::FILE* out_;
+  std::size_t next_ = 0;
+  Stage stage_ = Stage::beforeStart;
+  std::int64_t clockHundredths_ = 0;
+  std::int64_t paceHundredths_ = 0;
+  std::int64_t framesLeft_ = 0;
+  std::int64_t frameOfGame_ = 0;
+  bool startKeyWentDown_ = false;
+  // Presses of a line read while the question waits: one arrives each time
+  // the line editor asks for a key.
+  std::deque<KeyPress> pending_;
+  std::string error_;
+};
+
+}  // namespace snake40::replay

@@ -29,7 +29,9 @@ void eatBananas(GameState& state) {
   }
 }
 
-void eraseBananas(GameState& state) { printOnBananas(state, " "); }
+void eraseBananas(GameState& state) {
+  printOnBananas(state, " ");
+}
 
 void wanderBananas(GameState& state) {
   for (int k = 1; k <= state.bananas.count; ++k) {

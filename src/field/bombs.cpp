@@ -13,11 +13,16 @@ constexpr char bulletGlyph[1] = {static_cast<char>(249)};  // the small centred 
 
 int headingOf(Direction direction) {
   switch (direction) {
-    case Direction::up: return 1;
-    case Direction::down: return 2;
-    case Direction::left: return 3;
-    case Direction::right: return 4;
-    case Direction::none: break;
+    case Direction::up:
+      return 1;
+    case Direction::down:
+      return 2;
+    case Direction::left:
+      return 3;
+    case Direction::right:
+      return 4;
+    case Direction::none:
+      break;
   }
   return 0;
 }
@@ -55,11 +60,20 @@ void moveBullets(GameState& state) {
     if (k > state.bullets.count) continue;
     Bullet& bullet = at(state.bullets, k);
     switch (bullet.bulletHeading) {
-      case 1: --bullet.bulletY; break;
-      case 2: ++bullet.bulletY; break;
-      case 3: --bullet.bulletX; break;
-      case 4: ++bullet.bulletX; break;
-      default: break;
+      case 1:
+        --bullet.bulletY;
+        break;
+      case 2:
+        ++bullet.bulletY;
+        break;
+      case 3:
+        --bullet.bulletX;
+        break;
+      case 4:
+        ++bullet.bulletX;
+        break;
+      default:
+        break;
     }
     // The bullet's own bounds, tested after the move. A bullet that would
     // leave the screen above row 1 (fired upwards from row 2, then turned

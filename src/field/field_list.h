@@ -42,7 +42,7 @@ void append(FieldObjectList<Record, Room>& list, const Record& record) {
 // place is cleared to zeros.
 template <typename Record, int Room>
 void removeAt(FieldObjectList<Record, Room>& list, int k) {
-  if (k < 1 || k > list.count) return;
+  if (k < 1 || k > list.count || list.count > Room) return;
   for (int j = k; j < list.count; ++j) list.entries[j - 1] = list.entries[j];
   list.entries[list.count - 1] = Record{};
   --list.count;

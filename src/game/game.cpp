@@ -23,7 +23,9 @@ constexpr Cp866Text continuePrompt{"Продолжить (д/н)"};
 constexpr char yes = static_cast<char>(0xA4);  // д
 }  // namespace
 
-GameState& gameState() { return theGameState; }
+GameState& gameState() {
+  return theGameState;
+}
 
 int runProgram(Device& device, const Font& font) {
   // Program start: the state zero-filled, the generator at its start value.
@@ -64,34 +66,34 @@ void newGame(GameState& state) {
 bool runFrame(GameState& state) {
   const KeyText keyText = pollKey();  // 1
   steer(state, keyText);
-  fireBullet(state, keyText);  // 2
-  waitFrame();                 // 3
-  advanceBody(state);          // 4
-  stepHead(state);             // 5
+  fireBullet(state, keyText);          // 2
+  waitFrame();                         // 3
+  advanceBody(state);                  // 4
+  stepHead(state);                     // 5
   if (headOnEdge(state)) return true;  // 6
-  drawSnake(state);         // 7
-  rollSpawn(state);         // 8
-  spawnBanana(state);       // 9
-  drawStatusRow(state);     // 10
-  spawnBomb(state);         // 11
-  spawnCrate(state);        // 12
-  spawnPrize(state);        // 13
-  vanishCrates(state);      // 14
-  payExtraGrowth(state);    // 15
-  collectPrizes(state);     // 16
-  countDownEffects(state);  // 17
-  pickUpCrates(state);      // 18
-  eatBananas(state);        // 19
-  eraseBananas(state);      // 20
-  wanderBananas(state);     // 21
-  drawBananas(state);       // 22
+  drawSnake(state);                    // 7
+  rollSpawn(state);                    // 8
+  spawnBanana(state);                  // 9
+  drawStatusRow(state);                // 10
+  spawnBomb(state);                    // 11
+  spawnCrate(state);                   // 12
+  spawnPrize(state);                   // 13
+  vanishCrates(state);                 // 14
+  payExtraGrowth(state);               // 15
+  collectPrizes(state);                // 16
+  countDownEffects(state);             // 17
+  pickUpCrates(state);                 // 18
+  eatBananas(state);                   // 19
+  eraseBananas(state);                 // 20
+  wanderBananas(state);                // 21
+  drawBananas(state);                  // 22
   if (headOnBomb(state)) return true;  // 23
-  eraseBullets(state);       // 24
-  moveBullets(state);        // 25
-  resolveBulletHits(state);  // 26
-  drawBullets(state);        // 27
-  ageMessageRow(state);      // 28
-  return false;              // 29: the loop goes round again
+  eraseBullets(state);                 // 24
+  moveBullets(state);                  // 25
+  resolveBulletHits(state);            // 26
+  drawBullets(state);                  // 27
+  ageMessageRow(state);                // 28
+  return false;                        // 29: the loop goes round again
 }
 
 bool askToContinue() {
@@ -101,7 +103,8 @@ bool askToContinue() {
     for (int flashColour = 1; flashColour <= 15; ++flashColour) floodFill(flashColour);
   clearScreen();
   // The prompt and the answer appear in the colour a frame step set last.
-  const LineText answerText = readLine(std::string_view(continuePrompt.bytes, continuePrompt.length));
+  const LineText answerText =
+      readLine(std::string_view(continuePrompt.bytes, continuePrompt.length));
   return answerText.length == 1 && answerText.bytes[0] == yes;
 }
 

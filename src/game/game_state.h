@@ -60,8 +60,8 @@ struct GameState {
   // The snake: entry 1 is the head, entry snakeLength the tail.
   Segment segments[segmentRoom] = {};
   std::int32_t snakeLength = 0;
-  std::int32_t growPending = 0;   // 1 when the next body move keeps the tail
-  std::int32_t extraGrowth = 0;   // segments still owed, one per frame
+  std::int32_t growPending = 0;  // 1 when the next body move keeps the tail
+  std::int32_t extraGrowth = 0;  // segments still owed, one per frame
   Direction direction = Direction::none;
   // Growths decided since the last body move; when more than one, the next
   // move gives the old tail's cell to every new segment.
@@ -86,7 +86,11 @@ struct GameState {
 };
 
 // Segment i of the snake, 1 <= i <= 200.
-inline Segment& segment(GameState& state, int i) { return state.segments[i - 1]; }
-inline const Segment& segment(const GameState& state, int i) { return state.segments[i - 1]; }
+inline Segment& segment(GameState& state, int i) {
+  return state.segments[i - 1];
+}
+inline const Segment& segment(const GameState& state, int i) {
+  return state.segments[i - 1];
+}
 
 }  // namespace snake40

@@ -26,7 +26,9 @@ ClockText clockTextOf(const TimeOfDay& time) {
   return result;
 }
 
-ClockText clockText() { return clockTextOf(attachedDevice().timeOfDay()); }
+ClockText clockText() {
+  return clockTextOf(attachedDevice().timeOfDay());
+}
 
 float secondsSinceMidnightOf(const TimeOfDay& time) {
   const long hundredths =
@@ -37,6 +39,8 @@ float secondsSinceMidnightOf(const TimeOfDay& time) {
   return static_cast<float>(static_cast<double>(hundredths) / 100.0);
 }
 
-float secondsSinceMidnight() { return secondsSinceMidnightOf(attachedDevice().timeOfDay()); }
+float secondsSinceMidnight() {
+  return secondsSinceMidnightOf(attachedDevice().timeOfDay());
+}
 
 }  // namespace snake40

@@ -47,11 +47,16 @@ struct Cp866Text {
         i += 1;
       }
       int byte = -1;
-      if (c < 0x80) byte = static_cast<int>(c);
-      else if (c >= 0x0410 && c <= 0x043F) byte = 128 + static_cast<int>(c - 0x0410);
-      else if (c >= 0x0440 && c <= 0x044F) byte = 224 + static_cast<int>(c - 0x0440);
-      else if (c == 0x0401) byte = 240;
-      else if (c == 0x0451) byte = 241;
+      if (c < 0x80)
+        byte = static_cast<int>(c);
+      else if (c >= 0x0410 && c <= 0x043F)
+        byte = 128 + static_cast<int>(c - 0x0410);
+      else if (c >= 0x0440 && c <= 0x044F)
+        byte = 224 + static_cast<int>(c - 0x0440);
+      else if (c == 0x0401)
+        byte = 240;
+      else if (c == 0x0451)
+        byte = 241;
       if (byte < 0 || length >= 64) throw "not a text of the game";  // stops the compile
       bytes[length++] = static_cast<char>(byte);
     }

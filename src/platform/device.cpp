@@ -24,7 +24,9 @@ namespace {
 Device* theDevice = nullptr;
 }
 
-void attachDevice(Device& device) { theDevice = &device; }
+void attachDevice(Device& device) {
+  theDevice = &device;
+}
 
 Device& attachedDevice() {
   if (theDevice == nullptr) throw PlatformError("no device is attached");

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-
 namespace snake40 {
 
 bool parsePsf1(const std::uint8_t* bytes, long size, Font& font) {

@@ -15,9 +15,13 @@ std::uint32_t step() {
 }
 }  // namespace
 
-RandomSource& randomSource() { return theRandomSource; }
+RandomSource& randomSource() {
+  return theRandomSource;
+}
 
-float nextRandom() { return static_cast<float>(step()) / 16777216.0f; }
+float nextRandom() {
+  return static_cast<float>(step()) / 16777216.0f;
+}
 
 void reseed(float seed) {
   const double widened = seed;

@@ -18,17 +18,19 @@ int pauseMs(int seconds) {
   return ticks * 10000 / 182;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // The line being edited and where it stands on the screen.
 struct LineEditor {
   char bytes[lineRoom] = {};
   int length = 0;
-  int caret = 0;            // 0 to length
-  bool inserting = false;   // every question starts in overwrite mode
-  int startRow = 1;         // where the first character of the line goes
+  int caret = 0;           // 0 to length
+  bool inserting = false;  // every question starts in overwrite mode
+  int startRow = 1;        // where the first character of the line goes
   int startColumn = 1;
-  int drawnLength = 0;      // characters on the screen from the last redraw
+  int drawnLength = 0;  // characters on the screen from the last redraw
 };
 
 // Row and column of the character at index i of the line (column 41 is not
@@ -85,8 +87,10 @@ bool editLine(LineEditor& line, KeyPress key) {
         if (line.caret > 0) --line.caret;
         break;
       case scan::right:
-        if (line.caret < line.length) ++line.caret;
-        else if (!typeCharacter(line, ' ')) device.beep();
+        if (line.caret < line.length)
+          ++line.caret;
+        else if (!typeCharacter(line, ' '))
+          device.beep();
         break;
       case scan::home:
         line.caret = 0;
@@ -157,7 +161,9 @@ KeyPress nextKey() {
 
 }  // namespace
 
-KeyQueue& keyQueue() { return theQueue; }
+KeyQueue& keyQueue() {
+  return theQueue;
+}
 
 KeyText pollKey() {
   attachedDevice().collectKeys(theQueue);
@@ -197,7 +203,8 @@ bool takeAnswer(std::string_view line, LineText& answer) {
     while (to > from && line[to - 1] == ' ') --to;
   }
   answer.length = 0;
-  for (std::size_t i = from; i < to && answer.length < lineRoom; ++i) answer.bytes[answer.length++] = line[i];
+  for (std::size_t i = from; i < to && answer.length < lineRoom; ++i)
+    answer.bytes[answer.length++] = line[i];
   while (at < end && isBlank(line[at])) ++at;
   return at == end;
 }

@@ -16,7 +16,9 @@ struct KeyText {
   friend bool operator==(const KeyText&, const KeyText&) = default;
 };
 
-inline constexpr KeyText extendedKey(std::uint8_t scanCode) { return KeyText{{0, scanCode}, 2}; }
+inline constexpr KeyText extendedKey(std::uint8_t scanCode) {
+  return KeyText{{0, scanCode}, 2};
+}
 inline constexpr KeyText spaceBar{{' ', 0}, 1};
 
 // Scan codes of the extended keys the game and the line editor know.

@@ -30,17 +30,21 @@ struct RowMasks {
 };
 constexpr RowMasks rowMasks;
 
-void touch() { ++theScreen.picture.generation; }
+void touch() {
+  ++theScreen.picture.generation;
+}
 
 void drawGlyph(int row, int column, std::uint8_t byte, int colour) {
   Picture& picture = theScreen.picture;
   picture.cells[row - 1][column - 1] = Cell{byte, static_cast<std::uint8_t>(colour), 0};
-  const std::uint64_t colourBytes = std::uint64_t{0x0101010101010101} * static_cast<unsigned>(colour);
+  const std::uint64_t colourBytes =
+      std::uint64_t{0x0101010101010101} * static_cast<unsigned>(colour);
   const std::uint8_t* glyph = theScreen.font->glyphs[byte];
   for (int y = 0; y < cellPixels; ++y) {
     const std::uint64_t rowPixels = rowMasks.mask[glyph[y]] & colourBytes;
-    std::memcpy(&picture.pixels[((row - 1) * cellPixels + y) * pixelWidth + (column - 1) * cellPixels],
-                &rowPixels, sizeof rowPixels);
+    std::memcpy(
+        &picture.pixels[((row - 1) * cellPixels + y) * pixelWidth + (column - 1) * cellPixels],
+        &rowPixels, sizeof rowPixels);
   }
 }
 
@@ -49,7 +53,8 @@ void scrollWindow() {
   const int rowBytes = cellPixels * pixelWidth;
   std::memmove(&picture.pixels[0], &picture.pixels[rowBytes], (windowRows - 1) * rowBytes);
   std::memset(&picture.pixels[(windowRows - 1) * rowBytes], 0, rowBytes);
-  std::memmove(&picture.cells[0][0], &picture.cells[1][0], (windowRows - 1) * sizeof picture.cells[0]);
+  std::memmove(&picture.cells[0][0], &picture.cells[1][0],
+               (windowRows - 1) * sizeof picture.cells[0]);
   for (Cell& cell : picture.cells[windowRows - 1]) cell = Cell{};
   ++theScreen.scrolls;
   touch();
@@ -57,7 +62,9 @@ void scrollWindow() {
 
 }  // namespace
 
-TextScreen& textScreen() { return theScreen; }
+TextScreen& textScreen() {
+  return theScreen;
+}
 
 void initScreen(const Font& font) {
   theScreen = TextScreen{};
@@ -65,7 +72,9 @@ void initScreen(const Font& font) {
   touch();
 }
 
-void closeScreen() { attachedDevice().close(); }
+void closeScreen() {
+  attachedDevice().close();
+}
 
 void clearScreen() {
   Picture& picture = theScreen.picture;
@@ -83,7 +92,8 @@ void setColour(int colour) {
 }
 
 void moveCursor(int row, int column) {
-  theScreen.cursorOnScreen = row >= 1 && row <= screenRows && column >= 1 && column <= screenColumns;
+  theScreen.cursorOnScreen =
+      row >= 1 && row <= screenRows && column >= 1 && column <= screenColumns;
   if (theScreen.cursorOnScreen) {
     theScreen.cursorRow = row;
     theScreen.cursorColumn = column;
@@ -176,8 +186,13 @@ void floodFill(int colour) {
   if (pixels[0] == fill) return;
   // Every pixel is painted when it is pushed, so each is pushed at most once.
   static std::uint16_t stack[pixelWidth * pixelHeight];
+  bool changed[screenRows][screenColumns] = {};
+  auto paint = [&](int at) {
+    pixels[at] = fill;
+    changed[at / pixelWidth / cellPixels][at % pixelWidth / cellPixels] = true;
+  };
   int depth = 0;
-  pixels[0] = fill;
+  paint(0);
   stack[depth++] = 0;
   while (depth > 0) {
     const int at = stack[--depth];
@@ -188,7 +203,7 @@ void floodFill(int colour) {
                                y < pixelHeight - 1 ? at + pixelWidth : -1};
     for (int next : neighbours) {
       if (next >= 0 && pixels[next] != fill) {
-        pixels[next] = fill;
+        paint(next);
         stack[depth++] = static_cast<std::uint16_t>(next);
       }
     }
@@ -197,19 +212,17 @@ void floodFill(int colour) {
   // keeps its character on the fill's background.
   for (int row = 0; row < screenRows; ++row) {
     for (int column = 0; column < screenColumns; ++column) {
+      if (!changed[row][column]) continue;
       Cell& cell = picture.cells[row][column];
-      bool uniform = true;
-      bool touched = false;
       const std::uint8_t* cellTop = &pixels[row * cellPixels * pixelWidth + column * cellPixels];
-      const std::uint8_t first = cellTop[0];
+      bool uniform = true;
       for (int y = 0; y < cellPixels; ++y)
-        for (int x = 0; x < cellPixels; ++x) {
-          const std::uint8_t p = cellTop[y * pixelWidth + x];
-          uniform = uniform && p == first;
-          touched = touched || p == fill;
-        }
-      if (uniform) cell = Cell{0, 0, first};
-      else if (touched) cell.background = fill;
+        for (int x = 0; x < cellPixels; ++x)
+          uniform = uniform && cellTop[y * pixelWidth + x] == fill;
+      if (uniform)
+        cell = Cell{0, 0, fill};
+      else
+        cell.background = fill;
     }
   }
   touch();

@@ -42,7 +42,9 @@ void setColour(int colour);
 void moveCursor(int row, int column);
 // Prints the bytes at the cursor in the current colour, then ends the line.
 void printText(std::string_view bytes);
-inline void printText(const Cp866Text& text) { printText(std::string_view(text.bytes, text.length)); }
+inline void printText(const Cp866Text& text) {
+  printText(std::string_view(text.bytes, text.length));
+}
 // Prints the number text of a whole number: sign or blank, digits, blank.
 void printNumber(long value);
 // Fills the region around the top-left pixel with the colour, the colour

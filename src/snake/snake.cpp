@@ -17,20 +17,33 @@ void directionStep(Direction direction, int& columnChange, int& rowChange) {
   columnChange = 0;
   rowChange = 0;
   switch (direction) {
-    case Direction::up: rowChange = -1; break;
-    case Direction::down: rowChange = 1; break;
-    case Direction::left: columnChange = -1; break;
-    case Direction::right: columnChange = 1; break;
-    case Direction::none: break;
+    case Direction::up:
+      rowChange = -1;
+      break;
+    case Direction::down:
+      rowChange = 1;
+      break;
+    case Direction::left:
+      columnChange = -1;
+      break;
+    case Direction::right:
+      columnChange = 1;
+      break;
+    case Direction::none:
+      break;
   }
 }
 
 void steer(GameState& state, const KeyText& keyText) {
   // Any direction may follow any other, turning back onto the body included.
-  if (keyText == extendedKey(scan::up)) state.direction = Direction::up;
-  else if (keyText == extendedKey(scan::down)) state.direction = Direction::down;
-  else if (keyText == extendedKey(scan::left)) state.direction = Direction::left;
-  else if (keyText == extendedKey(scan::right)) state.direction = Direction::right;
+  if (keyText == extendedKey(scan::up))
+    state.direction = Direction::up;
+  else if (keyText == extendedKey(scan::down))
+    state.direction = Direction::down;
+  else if (keyText == extendedKey(scan::left))
+    state.direction = Direction::left;
+  else if (keyText == extendedKey(scan::right))
+    state.direction = Direction::right;
 }
 
 void advanceBody(GameState& state) {

@@ -9,7 +9,9 @@ namespace snake40::replay {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // A token as an error message may quote it: control bytes shown as '?'.
 std::string shown(std::string_view token) {
@@ -83,16 +85,16 @@ struct NamedKey {
 };
 
 constexpr NamedKey namedKeys[] = {
-    {"up", {{0, 72}}},          {"down", {{0, 80}}},         {"left", {{0, 75}}},
-    {"right", {{0, 77}}},       {"space", {{32, 57}}},       {"enter", {{13, 28}}},
-    {"esc", {{27, 1}}},         {"backspace", {{8, 14}}},    {"tab", {{9, 15}}},
-    {"home", {{0, 71}}},        {"end", {{0, 79}}},          {"ins", {{0, 82}}},
-    {"del", {{0, 83}}},         {"ctrl-left", {{0, 115}}},   {"ctrl-right", {{0, 116}}},
-    {"ctrl-end", {{0, 117}}},   {"shift", {{}, true}},       {"ctrl", {{}, true}},
-    {"alt", {{}, true}},        {"f1", {{0, 59}}},           {"f2", {{0, 60}}},
-    {"f3", {{0, 61}}},          {"f4", {{0, 62}}},           {"f5", {{0, 63}}},
-    {"f6", {{0, 64}}},          {"f7", {{0, 65}}},           {"f8", {{0, 66}}},
-    {"f9", {{0, 67}}},          {"f10", {{0, 68}}},
+    {"up", {{0, 72}}},        {"down", {{0, 80}}},       {"left", {{0, 75}}},
+    {"right", {{0, 77}}},     {"space", {{32, 57}}},     {"enter", {{13, 28}}},
+    {"esc", {{27, 1}}},       {"backspace", {{8, 14}}},  {"tab", {{9, 15}}},
+    {"home", {{0, 71}}},      {"end", {{0, 79}}},        {"ins", {{0, 82}}},
+    {"del", {{0, 83}}},       {"ctrl-left", {{0, 115}}}, {"ctrl-right", {{0, 116}}},
+    {"ctrl-end", {{0, 117}}}, {"shift", {{}, true}},     {"ctrl", {{}, true}},
+    {"alt", {{}, true}},      {"f1", {{0, 59}}},         {"f2", {{0, 60}}},
+    {"f3", {{0, 61}}},        {"f4", {{0, 62}}},         {"f5", {{0, 63}}},
+    {"f6", {{0, 64}}},        {"f7", {{0, 65}}},         {"f8", {{0, 66}}},
+    {"f9", {{0, 67}}},        {"f10", {{0, 68}}},
 };
 
 bool parseKey(std::string_view token, ScriptKey& key) {
@@ -158,15 +160,41 @@ struct PutShape {
 };
 
 constexpr PutShape putShapes[] = {
-    {"banana", ListName::banana, 2, {1, 2, 0}, {39, 22, 0}, "a banana lies in columns 1 to 39, rows 2 to 22"},
-    {"bomb", ListName::bomb, 2, {1, 2, 0}, {39, 22, 0}, "a bomb lies in columns 1 to 39, rows 2 to 22"},
-    {"bullet", ListName::bullet, 3, {2, 1, 1}, {38, 22, 4},
+    {"banana",
+     ListName::banana,
+     2,
+     {1, 2, 0},
+     {39, 22, 0},
+     "a banana lies in columns 1 to 39, rows 2 to 22"},
+    {"bomb",
+     ListName::bomb,
+     2,
+     {1, 2, 0},
+     {39, 22, 0},
+     "a bomb lies in columns 1 to 39, rows 2 to 22"},
+    {"bullet",
+     ListName::bullet,
+     3,
+     {2, 1, 1},
+     {38, 22, 4},
      "a bullet flies in columns 2 to 38, rows 1 to 22, with heading 1 to 4"},
-    {"crate", ListName::crate, 3, {2, 2, 1}, {40, 22, 9},
+    {"crate",
+     ListName::crate,
+     3,
+     {2, 2, 1},
+     {40, 22, 9},
      "a crate lies in columns 2 to 40, rows 2 to 22, with 1 to 9 rounds"},
-    {"prize", ListName::prize, 3, {1, 2, 1}, {39, 22, 8},
+    {"prize",
+     ListName::prize,
+     3,
+     {1, 2, 1},
+     {39, 22, 8},
      "a prize lies in columns 1 to 39, rows 2 to 22, of kind 1 to 8"},
-    {"effect", ListName::effect, 2, {0, -1000000, 0}, {8, 1000000, 0},
+    {"effect",
+     ListName::effect,
+     2,
+     {0, -1000000, 0},
+     {8, 1000000, 0},
      "an effect has kind 0 to 8 and seconds -1000000 to 1000000"},
 };
 
@@ -248,7 +276,9 @@ bool parseLine(std::string_view raw, ScriptLine& line, bool& empty, std::string&
   if (word == "pace" || word == "seed" || word == "frames") {
     const bool pace = word == "pace", seed = word == "seed";
     line.command = pace ? Command::pace : seed ? Command::seed : Command::frames;
-    const char* form = pace ? "pace N (0 to 100000)" : seed ? "seed N (0 to 16777215)" : "frames N (1 to 1000000)";
+    const char* form = pace   ? "pace N (0 to 100000)"
+                       : seed ? "seed N (0 to 16777215)"
+                              : "frames N (1 to 1000000)";
     if (!wantArguments(1, form)) return false;
     const std::int64_t low = pace || seed ? 0 : 1;
     const std::int64_t high = pace ? 100000 : seed ? 16777215 : 1000000;
@@ -280,7 +310,9 @@ bool parseLine(std::string_view raw, ScriptLine& line, bool& empty, std::string&
     return true;
   }
   if (word == "screen" || word == "colours" || word == "state") {
-    line.command = word == "screen" ? Command::screen : word == "colours" ? Command::colours : Command::state;
+    line.command = word == "screen"    ? Command::screen
+                   : word == "colours" ? Command::colours
+                                       : Command::state;
     return wantArguments(0, word == "screen" ? "screen" : word == "colours" ? "colours" : "state");
   }
   if (word == "set") {
@@ -344,7 +376,8 @@ bool parseLine(std::string_view raw, ScriptLine& line, bool& empty, std::string&
       if (tokens[1] != shape.name) continue;
       line.list = shape.list;
       if (arguments != static_cast<std::size_t>(shape.arguments) + 1) {
-        why = std::string("expected ") + std::to_string(shape.arguments) + " numbers after put " + shape.name;
+        why = std::string("expected ") + std::to_string(shape.arguments) + " numbers after put " +
+              shape.name;
         return false;
       }
       for (int i = 0; i < shape.arguments; ++i) {

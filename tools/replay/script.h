@@ -11,19 +11,19 @@
 namespace snake40::replay {
 
 enum class Command {
-  clock,    // value: hundredths since midnight
-  pace,     // value: hundredths per frame pause
-  seed,     // value: the generator's state
-  start,    // presses: the key that ends the start pause, if any
-  press,    // presses
-  type,     // presses
-  frames,   // value: how many
-  answer,   // presses: the text and Enter
+  clock,   // value: hundredths since midnight
+  pace,    // value: hundredths per frame pause
+  seed,    // value: the generator's state
+  start,   // presses: the key that ends the start pause, if any
+  press,   // presses
+  type,    // presses
+  frames,  // value: how many
+  answer,  // presses: the text and Enter
   screen,
   colours,
   state,
-  set,      // field, numbers, text
-  put,      // list, numbers
+  set,  // field, numbers, text
+  put,  // list, numbers
 };
 
 // One key of a script: a press for the queue, or a modifier pressed alone,
@@ -34,8 +34,18 @@ struct ScriptKey {
 };
 
 enum class Field {
-  direction, snakeLength, growPending, extraGrowth, bananasVisible, ammo, clockTicked,
-  statusColumn, messageAge, roll, lastClockText, segment,
+  direction,
+  snakeLength,
+  growPending,
+  extraGrowth,
+  bananasVisible,
+  ammo,
+  clockTicked,
+  statusColumn,
+  messageAge,
+  roll,
+  lastClockText,
+  segment,
 };
 
 enum class ListName { banana, bomb, bullet, crate, prize, effect };

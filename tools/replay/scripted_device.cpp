@@ -21,11 +21,16 @@ void putUtf8(std::FILE* out, std::uint8_t byte) {
 
 const char* directionName(Direction direction) {
   switch (direction) {
-    case Direction::up: return "up";
-    case Direction::down: return "down";
-    case Direction::left: return "left";
-    case Direction::right: return "right";
-    case Direction::none: break;
+    case Direction::up:
+      return "up";
+    case Direction::down:
+      return "down";
+    case Direction::left:
+      return "left";
+    case Direction::right:
+      return "right";
+    case Direction::none:
+      break;
   }
   return "";
 }
@@ -119,8 +124,10 @@ bool ScriptedDevice::readLines(Need need, KeyQueue& queue) {
       case Command::type:
         for (const ScriptKey& key : line.keys) {
           if (key.modifierOnly) continue;  // a modifier alone puts nothing in the queue
-          if (need == Need::keys) pending_.push_back(key.press);
-          else pushKey(queue, key.press);
+          if (need == Need::keys)
+            pending_.push_back(key.press);
+          else
+            pushKey(queue, key.press);
         }
         if (need == Need::keys && !pending_.empty()) return true;
         break;
@@ -157,16 +164,36 @@ void ScriptedDevice::obey(const ScriptLine& line, KeyQueue&) {
     case Command::set: {
       const std::int32_t value = line.numbers[0];
       switch (line.field) {
-        case Field::direction: state.direction = static_cast<Direction>(value); break;
-        case Field::snakeLength: state.snakeLength = value; break;
-        case Field::growPending: state.growPending = value; break;
-        case Field::extraGrowth: state.extraGrowth = value; break;
-        case Field::bananasVisible: state.bananasVisible = value; break;
-        case Field::ammo: state.ammo = value; break;
-        case Field::clockTicked: state.clockTicked = value; break;
-        case Field::statusColumn: state.statusColumn = value; break;
-        case Field::messageAge: state.messageAge = value; break;
-        case Field::roll: state.roll = value; break;
+        case Field::direction:
+          state.direction = static_cast<Direction>(value);
+          break;
+        case Field::snakeLength:
+          state.snakeLength = value;
+          break;
+        case Field::growPending:
+          state.growPending = value;
+          break;
+        case Field::extraGrowth:
+          state.extraGrowth = value;
+          break;
+        case Field::bananasVisible:
+          state.bananasVisible = value;
+          break;
+        case Field::ammo:
+          state.ammo = value;
+          break;
+        case Field::clockTicked:
+          state.clockTicked = value;
+          break;
+        case Field::statusColumn:
+          state.statusColumn = value;
+          break;
+        case Field::messageAge:
+          state.messageAge = value;
+          break;
+        case Field::roll:
+          state.roll = value;
+          break;
         case Field::segment:
           segment(state, line.numbers[0]) = Segment{line.numbers[1], line.numbers[2]};
           break;
@@ -184,12 +211,24 @@ void ScriptedDevice::obey(const ScriptLine& line, KeyQueue&) {
         append(list, record);
       };
       switch (line.list) {
-        case ListName::banana: add(state.bananas, Banana{n[0], n[1]}, "banana"); break;
-        case ListName::bomb: add(state.bombs, Bomb{n[0], n[1]}, "bomb"); break;
-        case ListName::bullet: add(state.bullets, Bullet{n[0], n[1], n[2]}, "bullet"); break;
-        case ListName::crate: add(state.crates, AmmoCrate{n[0], n[1], n[2]}, "crate"); break;
-        case ListName::prize: add(state.prizes, Prize{n[0], n[1], n[2]}, "prize"); break;
-        case ListName::effect: add(state.effects, Effect{n[0], n[1]}, "effect"); break;
+        case ListName::banana:
+          add(state.bananas, Banana{n[0], n[1]}, "banana");
+          break;
+        case ListName::bomb:
+          add(state.bombs, Bomb{n[0], n[1]}, "bomb");
+          break;
+        case ListName::bullet:
+          add(state.bullets, Bullet{n[0], n[1], n[2]}, "bullet");
+          break;
+        case ListName::crate:
+          add(state.crates, AmmoCrate{n[0], n[1], n[2]}, "crate");
+          break;
+        case ListName::prize:
+          add(state.prizes, Prize{n[0], n[1], n[2]}, "prize");
+          break;
+        case ListName::effect:
+          add(state.effects, Effect{n[0], n[1]}, "effect");
+          break;
       }
       break;
     }
@@ -247,9 +286,11 @@ void ScriptedDevice::printState() const {
   for (int i = 1; i <= s.snakeLength && i <= segmentRoom; ++i)
     std::fprintf(out, " %d,%d", segment(s, i).segmentX, segment(s, i).segmentY);
   std::fputc('\n', out);
-  printList(out, "bananas", s.bananas, [&](const Banana& b) { std::fprintf(out, "%d,%d", b.bananaX, b.bananaY); });
+  printList(out, "bananas", s.bananas,
+            [&](const Banana& b) { std::fprintf(out, "%d,%d", b.bananaX, b.bananaY); });
   std::fprintf(out, "bananasVisible %d\n", s.bananasVisible);
-  printList(out, "bombs", s.bombs, [&](const Bomb& b) { std::fprintf(out, "%d,%d", b.bombX, b.bombY); });
+  printList(out, "bombs", s.bombs,
+            [&](const Bomb& b) { std::fprintf(out, "%d,%d", b.bombX, b.bombY); });
   printList(out, "bullets", s.bullets, [&](const Bullet& b) {
     std::fprintf(out, "%d,%d,%d", b.bulletX, b.bulletY, b.bulletHeading);
   });
@@ -260,9 +301,8 @@ void ScriptedDevice::printState() const {
   printList(out, "prizes", s.prizes, [&](const Prize& p) {
     std::fprintf(out, "%d,%d,%d", p.prizeX, p.prizeY, p.prizeKind);
   });
-  printList(out, "effects", s.effects, [&](const Effect& e) {
-    std::fprintf(out, "%d,%d", e.effectKind, e.effectSeconds);
-  });
+  printList(out, "effects", s.effects,
+            [&](const Effect& e) { std::fprintf(out, "%d,%d", e.effectKind, e.effectSeconds); });
   std::fputs("lastClockText \"", out);
   for (int i = 0; i < s.lastClockText.length; ++i)
     putUtf8(out, static_cast<std::uint8_t>(s.lastClockText.bytes[i]));

@@ -80,7 +80,9 @@ void collectPrizes(GameState& state) {
     if (kind < 1 || kind > 8) continue;
     // With 20 effects running the prize is collected as usual but adds no entry.
     const bool entryAdded = !isFull(state.effects);
-    append(state.effects, Effect{kind, 0});
+    // The entry takes the prize's kind; its seconds are what its place held
+    // before until the prize sets them (kinds 4, 5 and 6 never do).
+    if (entryAdded) state.effects.entries[state.effects.count++].effectKind = kind;
     Effect& entry = at(state.effects, state.effects.count);
     state.messageAge = 0;
     moveCursor(1, 1);

@@ -6,6 +6,7 @@
 
 #include "game/game.h"
 #include "platform/font.h"
+#include "platform/font_path.h"
 #include "replay/script.h"
 #include "replay/scripted_device.h"
 
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
   }
 
   try {
-    const Font font = loadConsoleFont(defaultFontPath);
+    const Font font = loadConsoleFont(fontPath());
     replay::ScriptedDevice device(script, stdout);
     try {
       runProgram(device, font);

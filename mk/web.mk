@@ -1,0 +1,53 @@
+# web.mk -- the page: make web, make serve, make test-web
+#
+#   make web        builds the page with emscripten into $(WEB_BUILD) and puts
+#                   snake40.js and snake40.wasm beside web/index.html
+#   make serve      builds it and serves web/ on 127.0.0.1:$(WEB_PORT)
+#   make test-web   builds the page, its test page and the replay's picture
+#                   dumper, installs the test's node modules and plays the page
+#                   in Chromium, headless
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8040
+WEB_NODE := $(WEB_BUILD)/node
+# Debian's emscripten finds its JavaScript tools (acorn) only through NODE_PATH.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+
+.PHONY: web serve test-web
+
+$(WEB_BUILD)/CMakeCache.txt:
+	@command -v emcmake >/dev/null || { echo "make web: emscripten is missing: scripts/bootstrap web" >&2; exit 1; }
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+
+web: $(WEB_BUILD)/CMakeCache.txt
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target snake40
+	cp $(WEB_BUILD)/page/snake40.js $(WEB_BUILD)/page/snake40.wasm web/
+	@echo "make web: web/index.html, web/snake40.js ($$(stat -c %s web/snake40.js) bytes)," \
+	  "web/snake40.wasm ($$(stat -c %s web/snake40.wasm) bytes)"
+
+serve: web
+	@echo "snake40: open http://127.0.0.1:$(WEB_PORT)/ in a browser (Ctrl+C stops the server)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory web
+
+# The test's node modules, from the npm registry; no browser is downloaded:
+# the test drives Debian's /usr/bin/chromium.
+$(WEB_NODE)/node_modules/playwright-core/package.json: tests/web/package.json tests/web/package-lock.json
+	mkdir -p $(WEB_NODE)
+	cp tests/web/package.json tests/web/package-lock.json $(WEB_NODE)/
+	cd $(WEB_NODE) && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund
+	touch $@
+
+# What the page and its test need (scripts/bootstrap web installs them).
+WEB_TOOLS = emcmake node npm chromium
+
+test-web: $(BUILD)/CMakeCache.txt
+	@for tool in $(WEB_TOOLS); do command -v $$tool >/dev/null || \
+	  { echo "make test-web: $$tool is missing: scripts/bootstrap web" >&2; exit 1; }; done
+	$(MAKE) web
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target snake40-testclock
+	cmake --build $(BUILD) -j $(JOBS) --target snake40-framedump
+	$(MAKE) $(WEB_NODE)/node_modules/playwright-core/package.json
+	NODE_PATH=$(abspath $(WEB_NODE))/node_modules \
+	  SNAKE40_PAGE_DIR=$(abspath web) \
+	  SNAKE40_TEST_PAGE_DIR=$(abspath $(WEB_BUILD))/test-page \
+	  SNAKE40_FRAMEDUMP=$(abspath $(BUILD))/snake40-framedump \
+	  node --test tests/web/page_test.js

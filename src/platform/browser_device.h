@@ -1,0 +1,18 @@
+// browser_device.h -- the game in a web page: a canvas, the page's keys, the page's clock
+#pragma once
+
+#include <memory>
+
+#include "platform/device.h"
+
+namespace snake40 {
+
+// Attaches to the page's canvas (id "screen", 320x200) and starts taking its
+// keys. Throws PlatformError when the page has no such canvas.
+std::unique_ptr<Device> openBrowserDevice();
+
+// Shows one line of text over the picture, in place of the game: the end of
+// the run, or why the game could not start.
+void showPageNotice(const char* utf8Text);
+
+}  // namespace snake40

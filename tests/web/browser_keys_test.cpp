@@ -1,0 +1,100 @@
+// browser_keys_test.cpp -- the page's key events as the game's key presses
+#include "platform/browser_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace snake40 {
+namespace {
+
+struct KeyCase {
+  const char* key;  // KeyboardEvent.key
+  BrowserModifiers modifiers;
+  BrowserKeyUse use;
+  int character;
+  int scanCode;
+};
+
+constexpr BrowserModifiers none{};
+constexpr BrowserModifiers ctrl{true, false, false};
+constexpr BrowserModifiers alt{false, true, false};
+constexpr BrowserModifiers meta{false, false, true};
+
+using Use = BrowserKeyUse;
+
+const KeyCase keyCases[] = {
+    // The arrows and the editing keys: extended keys, character 0.
+    {"ArrowUp", none, Use::press, 0, 72},
+    {"ArrowDown", none, Use::press, 0, 80},
+    {"ArrowLeft", none, Use::press, 0, 75},
+    {"ArrowRight", none, Use::press, 0, 77},
+    {"Home", none, Use::press, 0, 71},
+    {"End", none, Use::press, 0, 79},
+    {"Insert", none, Use::press, 0, 82},
+    {"Delete", none, Use::press, 0, 83},
+    {"ArrowLeft", ctrl, Use::press, 0, 115},
+    {"ArrowRight", ctrl, Use::press, 0, 116},
+    {"End", ctrl, Use::press, 0, 117},
+    {"F1", none, Use::press, 0, 59},
+    {"F5", none, Use::press, 0, 63},
+    {"F10", none, Use::press, 0, 68},
+    // Keys with a character and their scan code.
+    {"Enter", none, Use::press, 13, 28},
+    {"Backspace", none, Use::press, 8, 14},
+    {"Tab", none, Use::press, 9, 15},
+    {"Escape", none, Use::press, 27, 1},
+    {" ", none, Use::press, 32, 57},
+    // Typed text in any layout, as code page 866.
+    {"d", none, Use::press, 'd', 0},
+    {"D", none, Use::press, 'D', 0},
+    {"?", none, Use::press, '?', 0},
+    {"\xD0\xB4", none, Use::press, 0xA4, 0},      // д
+    {"\xD0\xBD", none, Use::press, 0xAD, 0},      // н
+    {"\xD0\x94", none, Use::press, 0x84, 0},      // Д
+    {"\xD1\x91", none, Use::press, 0xF1, 0},      // ё
+    {"\xE2\x84\x96", none, Use::press, 0xFC, 0},  // №, Shift+3 on the Russian layout
+    // A character that code page 866 lacks is kept from the browser, and queues nothing.
+    {"\xC3\xA9", none, Use::untyped, 0, 0},          // é
+    {"\xE2\x82\xAC", none, Use::untyped, 0, 0},      // €
+    {"\xF0\x9F\x98\x80", none, Use::untyped, 0, 0},  // an emoji, 4 bytes
+    // Modifiers alone.
+    {"Shift", none, Use::modifierOnly, 0, 0},
+    {"Control", ctrl, Use::modifierOnly, 0, 0},
+    {"Alt", alt, Use::modifierOnly, 0, 0},
+    {"AltGraph", none, Use::modifierOnly, 0, 0},
+    // The browser's and the desktop's own keys.
+    {"r", ctrl, Use::ignored, 0, 0},
+    {"\xD0\xB4", ctrl, Use::ignored, 0, 0},
+    {"ArrowUp", ctrl, Use::ignored, 0, 0},
+    {"Home", ctrl, Use::ignored, 0, 0},
+    {"ArrowLeft", alt, Use::ignored, 0, 0},
+    {"F4", alt, Use::ignored, 0, 0},
+    {"d", meta, Use::ignored, 0, 0},
+    {"F11", none, Use::ignored, 0, 0},
+    {"F12", none, Use::ignored, 0, 0},
+    {"Dead", none, Use::ignored, 0, 0},
+    {"Process", none, Use::ignored, 0, 0},
+    {"Unidentified", none, Use::ignored, 0, 0},
+    {"Meta", meta, Use::ignored, 0, 0},
+    {"", none, Use::ignored, 0, 0},
+    {"\xD0", none, Use::ignored, 0, 0},  // cut-off UTF-8
+    {"ab", none, Use::ignored, 0, 0},
+};
+
+TEST(BrowserKeys, EveryKindOfKeyGivesThePressOfThePcKeyboard) {
+  for (const KeyCase& c : keyCases) {
+    SCOPED_TRACE(std::string("key \"") + c.key + "\" ctrl " + std::to_string(c.modifiers.ctrl) +
+                 " alt " + std::to_string(c.modifiers.alt) + " meta " +
+                 std::to_string(c.modifiers.meta));
+    const BrowserKey key = translateBrowserKey(c.key, c.modifiers);
+    EXPECT_EQ(key.use, c.use);
+    EXPECT_EQ(key.press.character, c.character);
+    EXPECT_EQ(key.press.scanCode, c.scanCode);
+    // The browser keeps exactly the keys the game does not take.
+    EXPECT_EQ(browserTakesKey(key.use), c.use == Use::press || c.use == Use::untyped);
+  }
+}
+
+}  // namespace
+}  // namespace snake40

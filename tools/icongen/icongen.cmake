@@ -1,0 +1,21 @@
+# snake40-icongen: draws the icon from the game's font at build time; never installed.
+add_executable(snake40-icongen tools/icongen/icongen.cpp)
+target_link_libraries(snake40-icongen PRIVATE snake40fontfile)
+
+set(SNAKE40_ICON_SIZES 32 256)
+set(SNAKE40_ICON_FONT "/usr/share/consolefonts/alt-8x8.psf.gz"
+    CACHE FILEPATH "The 8x8 code page 866 font the icon is drawn from")
+set(SNAKE40_ICONS)
+foreach(size IN LISTS SNAKE40_ICON_SIZES)
+  set(icon "${CMAKE_BINARY_DIR}/packaging/icons/${size}x${size}/snake40.png")
+  add_custom_command(
+    OUTPUT "${icon}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/packaging/icons/${size}x${size}"
+    COMMAND snake40-icongen "${SNAKE40_ICON_FONT}" ${size} "${icon}"
+    DEPENDS snake40-icongen
+    COMMENT "Drawing the ${size}x${size} icon"
+    VERBATIM)
+  list(APPEND SNAKE40_ICONS "${icon}")
+  install(FILES "${icon}" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps")
+endforeach()
+add_custom_target(snake40-icons ALL DEPENDS ${SNAKE40_ICONS})

@@ -1,0 +1,63 @@
+# The page: the game core, the browser device and the font built in, with
+# emscripten. `make web` builds it and puts index.html, snake40.js and
+# snake40.wasm into web/.
+set(SNAKE40_FONT "/usr/share/consolefonts/alt-8x8.psf.gz" CACHE FILEPATH
+    "The 8x8 code page 866 font built into the page (console-data's alt-8x8)")
+find_program(SNAKE40_PYTHON3 NAMES python3 REQUIRED)
+
+# The font's bytes as a C++ source, written at build time and never kept in the tree.
+set(SNAKE40_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/embedded_font.cpp)
+add_custom_command(
+  OUTPUT ${SNAKE40_FONT_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND ${SNAKE40_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/tools/fontembed/fontembed.py
+          ${SNAKE40_FONT} ${SNAKE40_FONT_SOURCE}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/fontembed/fontembed.py ${SNAKE40_FONT}
+  COMMENT "Embedding the font ${SNAKE40_FONT}"
+  VERBATIM)
+
+# The game throws (a platform failure, the end of a run): exceptions on
+# everywhere, the core included.
+target_compile_options(snake40core PRIVATE -fexceptions)
+
+# Every wait of the game sleeps through Asyncify, which hands the page's one
+# thread back to the browser while the game waits.
+set(SNAKE40_WEB_LINK_OPTIONS
+  -fexceptions
+  -sASYNCIFY
+  -sASYNCIFY_STACK_SIZE=16384
+  -sENVIRONMENT=web
+  -sINITIAL_MEMORY=16777216)
+
+function(snake40_page target directory)
+  add_executable(${target}
+    web/main.cpp
+    src/platform/browser_device.cpp
+    src/platform/browser_keys.cpp
+    ${SNAKE40_FONT_SOURCE})
+  target_include_directories(${target} PRIVATE tools)
+  target_link_libraries(${target} PRIVATE snake40core)
+  target_compile_options(${target} PRIVATE -fexceptions)
+  target_link_options(${target} PRIVATE ${SNAKE40_WEB_LINK_OPTIONS})
+  # Debian's emscripten finds its JavaScript tools (acorn) only through NODE_PATH.
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME snake40
+    SUFFIX ".js"
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${directory}
+    CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
+  # Our own page: emscripten's page template goes through a minifier that
+  # Debian's emscripten cannot run.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
+            ${CMAKE_BINARY_DIR}/${directory}/index.html
+    VERBATIM)
+endfunction()
+
+# The page as players get it: the real clock.
+snake40_page(snake40 page)
+
+# The test's page: the clock is fixed by the page's address and advanced like
+# the replay's, and every wait and key is recorded, so that a test can replay
+# the same keys and compare the picture pixel for pixel.
+snake40_page(snake40-testclock test-page)
+target_compile_definitions(snake40-testclock PRIVATE SNAKE40_WEB_TEST_CLOCK=1)

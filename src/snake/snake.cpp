@@ -60,8 +60,9 @@ void advanceBody(GameState& state) {
       segment(state, i + 1) = segment(state, i);
     // Two or more growths since the last move (two bananas, or a banana and
     // owed growth): every new segment beyond the first takes the old tail's
-    // cell too, rather than a cell left by an earlier game.
-    if (state.segmentsGrown > 1) {
+    // cell too, rather than a cell left by an earlier game. A snake that a
+    // replay script shortened since it grew holds no old tail to copy.
+    if (state.segmentsGrown > 1 && state.segmentsGrown <= length) {
       const int oldTail = length - state.segmentsGrown + 1;  // where the old tail's cell is now
       for (int i = oldTail + 1; i <= length; ++i) segment(state, i) = segment(state, oldTail);
     }

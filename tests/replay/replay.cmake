@@ -1,0 +1,25 @@
+# The replay fixtures: small scripts for snake40-replay, each with the output
+# worked out by hand from the game's rules (NAME.expected), and for a script
+# that must be refused the start of its error line (NAME.stderr).
+find_package(Python3 COMPONENTS Interpreter QUIET)
+if(NOT Python3_Interpreter_FOUND)
+  message(WARNING "python3 not found: the replay fixtures are not registered")
+  return()
+endif()
+
+set(replay_dir ${CMAKE_CURRENT_LIST_DIR})
+set(replay_check ${Python3_EXECUTABLE} ${replay_dir}/check_replay.py $<TARGET_FILE:snake40-replay>)
+
+file(GLOB replay_scripts CONFIGURE_DEPENDS ${replay_dir}/*/*.script)
+foreach(script IN LISTS replay_scripts)
+  get_filename_component(name ${script} NAME_WE)
+  get_filename_component(group_dir ${script} DIRECTORY)
+  get_filename_component(group ${group_dir} NAME)
+  add_test(NAME replay.${group}.${name} COMMAND ${replay_check} ${script})
+  set_tests_properties(replay.${group}.${name} PROPERTIES LABELS replay)
+endforeach()
+
+add_test(NAME replay.errors.malformed_lines
+         COMMAND ${replay_check} --malformed ${replay_dir}/errors/malformed.cases)
+add_test(NAME replay.errors.arguments COMMAND ${replay_check} --arguments)
+set_tests_properties(replay.errors.malformed_lines replay.errors.arguments PROPERTIES LABELS replay)

@@ -1,0 +1,31 @@
+// bench_device.h -- a device whose waits end at once, on the real clock
+//
+// The benchmarks time what the game itself does in a frame: drawing into the
+// picture, walking the lists, reading the clock. Showing the picture and
+// waiting are the devices' business, so here a wait returns at once and no
+// key ever arrives; the clock is the real one the devices use.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/device.h"
+#include "platform/system_clock.h"
+
+namespace snake40::bench {
+
+class BenchDevice : public Device {
+ public:
+  bool wait(WaitKind, int, const Picture&, KeyQueue&) override { return false; }
+  void collectKeys(KeyQueue&) override {}
+  TimeOfDay timeOfDay() override {
+    ++clockReads;
+    return localTimeOfDay();
+  }
+  void beep() override {}
+
+  // How often the game read the clock, so a benchmark can say how many reads
+  // one frame makes.
+  std::int64_t clockReads = 0;
+};
+
+}  // namespace snake40::bench

@@ -1,0 +1,179 @@
+// frame_bench.cpp -- what one frame costs the game, from an empty field to every list full
+//
+// Each timed iteration is one call of runFrame on a state copied from a
+// prepared one just before the clock starts, so every timed frame begins
+// from the same field: the fullest frame stays the fullest, and no frame
+// ends the game. The copy (4.5 kB) and the random source's reset are outside
+// the timing; only runFrame is inside it, timed by hand with the steady clock.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "bench/bench_screen.h"
+#include "game/game.h"
+#include "platform/random.h"
+
+namespace snake40::bench {
+namespace {
+
+static_assert(std::is_trivially_copyable_v<GameState>, "the prepared state is copied bytewise");
+
+// How many of each thing a prepared field holds.
+struct FieldSize {
+  int segments, bananas, bombs, bullets, crates, prizes, effects;
+};
+
+constexpr FieldSize emptyField{1, 0, 0, 0, 0, 0, 0};
+constexpr FieldSize midGame{30, 10, 5, 2, 2, 1, 1};
+constexpr FieldSize everyListFull{segmentRoom, 100, 100, 20, 30, 30, 20};
+
+// Cell number n of a band of rows, counted row by row over columns 3 to 38,
+// well inside the edges.
+constexpr int bandColumns = 36;
+int bandColumn(int n) {
+  return 3 + n % bandColumns;
+}
+int bandRow(int firstRow, int n) {
+  return firstRow + n / bandColumns;
+}
+
+// The field: the head at column 20 row 12 heading right, so it moves to
+// column 21 and meets nothing there; the body in rows 2 to 7; bananas in
+// rows 14 to 16, bombs in rows 17 to 19; bullets in row 21 flying right,
+// where no bomb lies, so the hit scan compares every bullet with every bomb
+// and removes none; crates in row 9 and prizes in row 10. Every effect is an
+// invisible-banana one with long to run, so the status row draws each of
+// them, while the bananas are shown (one of the effects ran out). The kept
+// clock text matches no reading, so the effects count a second down in
+// every frame; the message row is wiped in the fullest frame.
+GameState preparedState(const FieldSize& size, bool wipeMessageRow) {
+  GameState state;
+  state.direction = Direction::right;
+  state.snakeLength = size.segments;
+  segment(state, 1) = Segment{20, 12};
+  for (int i = 2; i <= size.segments; ++i) {
+    const int n = i - 2;
+    // The body runs back and forth along its rows like a real long snake.
+    const int row = bandRow(2, n);
+    const int column = (row % 2 == 0) ? bandColumn(n) : 41 - bandColumn(n);
+    segment(state, i) = Segment{column, row};
+  }
+  state.bananasVisible = 1;
+  for (int k = 0; k < size.bananas; ++k)
+    append(state.bananas, Banana{bandColumn(k), bandRow(14, k)});
+  for (int k = 0; k < size.bombs; ++k) append(state.bombs, Bomb{bandColumn(k), bandRow(17, k)});
+  for (int k = 0; k < size.bullets; ++k) append(state.bullets, Bullet{5 + k, 21, 4});
+  for (int k = 0; k < size.crates; ++k) append(state.crates, AmmoCrate{3 + k, 9, 1 + k % 9});
+  for (int k = 0; k < size.prizes; ++k) append(state.prizes, Prize{3 + k, 10, 1 + k % 8});
+  for (int k = 0; k < size.effects; ++k)
+    append(state.effects, Effect{size.effects > 1 ? 1 : 3, 500});
+  state.ammo = 25;
+  std::memcpy(state.lastClockText.bytes, "--:--:--", 8);
+  state.lastClockText.length = 8;
+  state.statusColumn = 14;
+  state.messageAge = wipeMessageRow ? 29 : 0;
+  return state;
+}
+
+// Whether a frame run from the prepared state kept its field: nothing eaten,
+// hit or collected. A spawn may add one thing to a list with room, and a
+// crate may vanish (one time in a hundred each).
+std::string changedField(const GameState& after, const FieldSize& size) {
+  if (after.snakeLength != size.segments) return "the snake's length changed";
+  if (after.bananas.count < size.bananas) return "a banana was eaten";
+  if (after.bombs.count < size.bombs || after.bullets.count != size.bullets)
+    return "a bullet hit a bomb or left the field";
+  if (after.prizes.count < size.prizes || after.effects.count != size.effects)
+    return "a prize was collected or an effect ran out";
+  if (after.crates.count < size.crates - 5) return "the crates were picked up";
+  return "";
+}
+
+// Room to write over between frames, larger than the last-level cache, so
+// that a frame finds the state, the picture and the code as cold as after
+// its 100 ms pause in a busy machine.
+constexpr std::size_t evictionBytes = 64u << 20;
+
+void evictCaches() {
+  static std::vector<std::uint8_t> room(evictionBytes);
+  static std::uint8_t stamp = 0;
+  ++stamp;
+  for (std::size_t i = 0; i < room.size(); i += 64) room[i] = stamp;
+  benchmark::ClobberMemory();
+}
+
+void timeFrames(benchmark::State& bench, const FieldSize& size, bool wipeMessageRow,
+                bool coldCaches = false) {
+  BenchDevice& device = benchScreen();
+  const GameState prepared = preparedState(size, wipeMessageRow);
+  const RandomSource startSource = randomSource();
+  GameState& state = gameState();
+  bool died = false;
+  const std::int64_t readsBefore = device.clockReads;
+  std::uint64_t changes = 0;
+  for (auto _ : bench) {
+    if (coldCaches) evictCaches();
+    std::memcpy(&state, &prepared, sizeof state);
+    randomSource() = startSource;
+    const std::uint64_t generation = textScreen().picture.generation;
+    const auto start = std::chrono::steady_clock::now();
+    const bool dead = runFrame(state);
+    const auto stop = std::chrono::steady_clock::now();
+    changes += textScreen().picture.generation - generation;
+    died = died || dead;
+    bench.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+  }
+  const auto frames = static_cast<double>(bench.iterations());
+  bench.counters["clock_reads"] =
+      frames > 0 ? static_cast<double>(device.clockReads - readsBefore) / frames : 0;
+  // Each glyph drawn raises the picture's generation once.
+  bench.counters["glyphs"] = frames > 0 ? static_cast<double>(changes) / frames : 0;
+  if (died) {
+    bench.SkipWithError("the snake died in a timed frame");
+    return;
+  }
+  // One more frame, untimed, to show that the timed ones were full.
+  std::memcpy(&state, &prepared, sizeof state);
+  runFrame(state);
+  const std::string changed = changedField(state, size);
+  if (!changed.empty()) bench.SkipWithError(changed.c_str());
+}
+
+void emptyFieldFrame(benchmark::State& bench) {
+  timeFrames(bench, emptyField, false);
+}
+void midGameFrame(benchmark::State& bench) {
+  timeFrames(bench, midGame, false);
+}
+void fullestFrame(benchmark::State& bench) {
+  timeFrames(bench, everyListFull, true);
+}
+// The same frame with the caches emptied before it (the copy of the state
+// itself then brings the state back into them).
+void fullestFrameColdCaches(benchmark::State& bench) {
+  timeFrames(bench, everyListFull, true, true);
+}
+
+// The floor of the hand timing: two steady-clock reads around nothing. Every
+// frame figure above includes it once.
+void timingFloor(benchmark::State& bench) {
+  for (auto _ : bench) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::ClobberMemory();
+    const auto stop = std::chrono::steady_clock::now();
+    bench.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+  }
+}
+
+BENCHMARK(emptyFieldFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(midGameFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(fullestFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(fullestFrameColdCaches)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
+BENCHMARK(timingFloor)->UseManualTime()->Unit(benchmark::kNanosecond);
+
+}  // namespace
+}  // namespace snake40::bench

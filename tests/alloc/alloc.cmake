@@ -1,0 +1,16 @@
+# No heap allocation while the game runs: a binary of its own with counting
+# replacements of operator new and malloc. A sanitizer build replaces them
+# itself, so the test is left out there.
+if(NOT SNAKE40_SANITIZE)
+  add_executable(alloc_tests
+    alloc/alloc_test.cpp
+    alloc/allocation_count.cpp
+    alloc/busy_device.cpp
+  )
+  target_include_directories(alloc_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(alloc_tests PRIVATE
+    snake40core snake40fontfile snake40systemclock GTest::gtest_main)
+  # The names in the call stacks of a reported allocation.
+  set_target_properties(alloc_tests PROPERTIES ENABLE_EXPORTS ON)
+  gtest_discover_tests(alloc_tests)
+endif()

@@ -1,0 +1,65 @@
+"""run_recorded.py -- runs the game in a tmux pane and records how it ended.
+
+usage: run_recorded.py DIR [--keep-hup-ignored] -- COMMAND [ARG...]
+
+Writes DIR/pid (the game's process id) at start and DIR/status (its exit
+status, or "killed N" when a signal killed it) at its end. Then, if the
+terminal is still there, DIR/stty (stty -a as the game left the terminal),
+and asks for a line, which it writes to DIR/line: the test types one to see
+that the terminal echoes and hands over whole lines again.
+
+The recorder itself outlives Ctrl+C and a hang-up, so that it can record
+them; the game gets the default actions back (with --keep-hup-ignored it
+inherits an ignored SIGHUP, as under nohup).
+"""
+
+import os
+import resource
+import signal
+import subprocess
+import sys
+
+
+def write(directory, name, text):
+    path = os.path.join(directory, name)
+    with open(path + ".part", "w", encoding="utf-8") as f:
+        f.write(text)
+    os.rename(path + ".part", path)
+
+
+def main():
+    args = sys.argv[1:]
+    directory = args.pop(0)
+    keep_hup_ignored = False
+    while args and args[0] != "--":
+        if args.pop(0) == "--keep-hup-ignored":
+            keep_hup_ignored = True
+    command = args[1:]
+    signal.alarm(300)  # never outlive a stuck test
+    for number in (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT):
+        signal.signal(number, signal.SIG_IGN)
+
+    def restore_defaults():
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # a test that kills it leaves no core
+        signal.signal(signal.SIGINT, signal.SIG_DFL)
+        signal.signal(signal.SIGQUIT, signal.SIG_DFL)
+        if not keep_hup_ignored:
+            signal.signal(signal.SIGHUP, signal.SIG_DFL)
+
+    game = subprocess.Popen(command, preexec_fn=restore_defaults)
+    write(directory, "pid", str(game.pid))
+    code = game.wait()
+    write(directory, "status", str(code) if code >= 0 else "killed %d" % -code)
+    try:
+        stty = subprocess.run(["stty", "-a"], capture_output=True, text=True, timeout=10)
+        write(directory, "stty", stty.stdout + stty.stderr)
+        sys.stdout.write("type a line: ")
+        sys.stdout.flush()
+        write(directory, "line", sys.stdin.readline())
+        sys.stdin.readline()  # until the pane is closed
+    except (OSError, subprocess.SubprocessError):
+        pass  # the terminal is gone
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,15 @@
+# The terminal device: its key translation as a table, and the game played
+# for real in terminals that tmux provides (each test on a tmux server of its
+# own, so they may run side by side).
+add_executable(snake40_terminal_keys_test ${CMAKE_CURRENT_LIST_DIR}/terminal_keys_test.cpp)
+target_link_libraries(snake40_terminal_keys_test PRIVATE snake40terminal GTest::gtest_main)
+gtest_discover_tests(snake40_terminal_keys_test)
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_program(SNAKE40_TMUX tmux REQUIRED)
+foreach(part play keys signals sizes flood)
+  add_test(NAME terminal.${part}
+           COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/test_${part}.py
+                   $<TARGET_FILE:snake40>)
+  set_tests_properties(terminal.${part} PROPERTIES TIMEOUT 180 LABELS terminal)
+endforeach()

@@ -1,0 +1,129 @@
+"""test_play.py -- two games played in a real terminal, steered, lost, and answered.
+
+usage: test_play.py SNAKE40
+
+In a 40x25 terminal with 256 colours and in an 80x30 one with 8: the start
+pause ends at a key, the head appears where the game starts it and moves,
+turns up at the arrow, dies at the edge while the screen floods with solid
+colour, the question asks on the top row with the cursor at its caret, "д"
+starts a new game, "н" ends the program with status 0, and the terminal is
+usable afterwards.
+"""
+
+import sys
+import time
+
+from tmux_harness import QUESTION, Failure, Session, check, run_cases
+
+BINARY = sys.argv[1]
+
+# How each depth shows the head (EGA colour 13 on black): (foreground, bold),
+# and its black. The 256-colour terminal gets the xterm palette's nearest
+# colours, the 8-colour one the ANSI colours with bold for the bright half.
+DEPTHS = {
+    "tmux-256color": {"head": (207, False), "black": 16},
+    "screen": {"head": (5, True), "black": 0},
+}
+
+
+def head_moving_right(session, after_column):
+    def predicate(lines):
+        head = session.head(lines)
+        return head if head and head[0] == 12 and head[1] > after_column else None
+
+    return predicate
+
+
+def check_head_colour(session, head, depth):
+    if head is None:
+        return False
+    top, left = session.origin()
+    cell = session.cells()[top + head[0] - 1][left + head[1] - 1]
+    if cell.char != "\u263a":
+        return False  # moved on between the two captures: try again
+    check((cell.fg, cell.bold) == depth["head"],
+          "the head is shown in colour %s%s, not %s" % (cell.fg, " bold" if cell.bold else "",
+                                                      depth["head"]))
+    check(cell.bg == depth["black"], "the head's background is %s, not black" % cell.bg)
+    return True
+
+
+def watch_flash_until_question(session, black):
+    """Polls through the game-over flash; True when a capture showed the whole
+    picture as one solid colour that is not black."""
+    top, left = session.origin()
+    deadline = time.monotonic() + 20
+    solid = False
+    while time.monotonic() < deadline:
+        rows = session.cells()
+        picture = [row[left:left + 40] for row in rows[top:top + 25]]
+        colours = {cell.bg for row in picture for cell in row}
+        if (all(len(row) == 40 for row in picture) and len(colours) == 1
+                and colours != {black} and colours != {None}
+                and all(cell.char == " " for row in picture for cell in row)):
+            solid = True
+        text = "".join(cell.char for cell in picture[0]) if picture else ""
+        if text.startswith(QUESTION):
+            return solid
+        time.sleep(0.01)
+    raise Failure("the question never came after the snake died")
+
+
+def check_caret(session, column):
+    """The cursor is shown at the caret: the top row, the given picture column."""
+    top, left = session.origin()
+    session.wait_until("the cursor at column %d of the question" % column,
+                       lambda: session.format("#{cursor_flag} #{cursor_x} #{cursor_y}")
+                       == "1 %d %d" % (left + column - 1, top))
+
+
+def play(width, height, term):
+    depth = DEPTHS[term]
+    with Session("play-%dx%d" % (width, height), BINARY, width, height, term) as s:
+        s.wait_started()
+        check(s.format("#{cursor_flag}") == "0", "the cursor shows during the start pause")
+        # A key that is no arrow ends the pause; the snake keeps its way right.
+        s.send("x")
+        first = s.wait_for("the head on row 12", lambda lines: s.head(lines))
+        check(first[0] == 12 and 20 <= first[1] <= 40,
+              "the head first appeared at %s, not on row 12 right of column 19" % (first,))
+        moved = s.wait_for("the head to move right", head_moving_right(s, first[1]))
+        s.wait_until("the head's colour", lambda: check_head_colour(s, s.head(s.screen()), depth))
+
+        # Up turns it: the column stays, the rows fall, and the top edge kills it.
+        s.send("Up")
+        turned = s.wait_for("the head to turn up",
+                            lambda lines: (h := s.head(lines)) and h[0] < 12 and h)
+        check(turned[1] >= moved[1], "the head went left: %s after %s" % (turned, moved))
+        s.wait_for("the head to climb", lambda lines: (h := s.head(lines)) and h[0] < turned[0]
+                   and h[1] == turned[1])
+        solid = watch_flash_until_question(s, depth["black"])
+        check(solid, "no capture of the flash showed the screen as one solid colour")
+        s.wait_for("the question alone on the cleared screen",
+                   lambda lines: (rows := s.picture_rows(lines))[0] == QUESTION
+                   and all(row == "" for row in rows[1:]))
+        check_caret(s, len(QUESTION) + 2)
+
+        # "д" shows as typed, Enter starts a new game from the same place.
+        s.type_text("д")
+        s.wait_for("д typed after the question",
+                   lambda lines: s.picture_rows(lines)[0] == QUESTION + " д")
+        check_caret(s, len(QUESTION) + 3)
+        s.send("Enter")
+        again = s.wait_for("the head of the new game", lambda lines: s.head(lines))
+        check(again[0] == 12 and again[1] >= 19, "the new game's head is at %s" % (again,))
+        s.wait_until("the cursor hidden in play", lambda: s.format("#{cursor_flag}") == "0")
+        s.wait_question()
+
+        s.type_text("н")
+        s.wait_for("н typed", lambda lines: s.picture_rows(lines)[0] == QUESTION + " н")
+        s.send("Enter")
+        status = s.exit_status()
+        check(status == "0", "the program ended with status %s, not 0" % status)
+        s.check_terminal_restored()
+
+
+run_cases([
+    ("a 40x25 terminal with 256 colours", lambda: play(40, 25, "tmux-256color")),
+    ("an 80x30 terminal with 8 colours", lambda: play(80, 30, "screen")),
+])

@@ -1,0 +1,84 @@
+"""test_signals.py -- Ctrl+C, SIGTERM, SIGHUP and a closed terminal end the game cleanly.
+
+usage: test_signals.py SNAKE40
+
+Each way out is tried in a different wait of the game (the start pause, the
+frame pause, the question's endless key wait): the program ends with status
+128 plus the signal's number and, where the terminal survives, leaves it
+echoing, in cooked mode, with its cursor shown. A closed terminal (its pane or
+window killed) ends the game too, also when it ignores SIGHUP as under nohup.
+A program dying of abort or a fault still gives the terminal back.
+"""
+
+import os
+import signal
+import sys
+
+from tmux_harness import Session, check, process_alive, run_cases
+
+BINARY = sys.argv[1]
+
+
+def reach(session, stage):
+    """Brings the game to a wait: the start pause, play, or the question."""
+    session.wait_started()
+    if stage == "start pause":
+        return
+    session.send("x")
+    session.wait_for("the head", lambda lines: session.head(lines))
+    if stage == "question":
+        session.wait_question()
+
+
+def ends_with(name, stage, stop, expected, term="tmux-256color"):
+    with Session(name, BINARY, term=term) as s:
+        reach(s, stage)
+        stop(s)
+        status = s.exit_status()
+        allowed = expected if isinstance(expected, tuple) else (str(expected),)
+        check(status in allowed, "the program ended with %s, not %s" % (status, allowed[0]))
+        s.check_terminal_restored()
+
+
+def ctrl_c(session):
+    session.send("C-c")
+
+
+def kill_with(number):
+    return lambda session: os.kill(session.game_pid(), number)
+
+
+def closed_terminal(name, how, keep_hup_ignored):
+    with Session(name, BINARY, keep_hup_ignored=keep_hup_ignored) as s:
+        reach(s, "play")
+        pid = s.game_pid()
+        s.tmux(how, "-t", "game")
+        status = s.exit_status()
+        check(status == "129", "the program ended with %s, not 129" % status)
+        s.wait_until("the game's process to be gone", lambda: not process_alive(pid))
+
+
+run_cases([
+    ("Ctrl+C in the start pause", lambda: ends_with("int-pause", "start pause", ctrl_c, 130)),
+    ("Ctrl+C in play", lambda: ends_with("int-play", "play", ctrl_c, 130)),
+    ("SIGTERM in play", lambda: ends_with("term-play", "play", kill_with(signal.SIGTERM), 143)),
+    ("SIGTERM in play, a terminal without a second screen",
+     lambda: ends_with("term-linux", "play", kill_with(signal.SIGTERM), 143, term="linux")),
+    ("SIGTERM at the question",
+     lambda: ends_with("term-question", "question", kill_with(signal.SIGTERM), 143)),
+    ("SIGHUP at the question",
+     lambda: ends_with("hup-question", "question", kill_with(signal.SIGHUP), 129)),
+    ("Ctrl+C at the question", lambda: ends_with("int-question", "question", ctrl_c, 130)),
+    # An exception that nobody catches ends in abort; a fault in SIGSEGV. Neither
+    # runs a destructor, and the program dies by the signal as it should.
+    ("SIGABRT in play",
+     lambda: ends_with("abrt-play", "play", kill_with(signal.SIGABRT), "killed 6")),
+    # (Under AddressSanitizer its report of the fault ends the program with 1.)
+    ("SIGSEGV at the question",
+     lambda: ends_with("segv-question", "question", kill_with(signal.SIGSEGV),
+                       ("killed 11", "1"))),
+    ("the pane killed", lambda: closed_terminal("kill-pane", "kill-pane", False)),
+    ("the window killed", lambda: closed_terminal("kill-window", "kill-window", False)),
+    ("the window killed under nohup",
+     lambda: closed_terminal("kill-nohup", "kill-window", True)),
+])

@@ -1,0 +1,301 @@
+"""tmux_harness.py -- plays snake40 in a real terminal: a private tmux server per test.
+
+Each Session runs the game under run_recorded.py, which writes the game's process
+id and exit status to files and afterwards checks the terminal it leaves behind.
+Every look at the screen polls capture-pane until a condition holds or a
+generous deadline passes, so a loaded machine slows the tests but does not fail them.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RECORDER = os.path.join(HERE, "run_recorded.py")
+
+HEAD = "\u263a"  # the snake's head
+QUESTION = "Продолжить (д/н)?"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Cell:
+    __slots__ = ("char", "fg", "bg", "bold")
+
+    def __init__(self, char, fg, bg, bold):
+        self.char, self.fg, self.bg, self.bold = char, fg, bg, bold
+
+
+_SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+
+
+def parse_cells(text):
+    """Turns `capture-pane -e -N` output into rows of cells with their colours.
+
+    Colours are tmux's: an int 0-255, or None for the terminal's default."""
+    rows = []
+    fg = bg = None
+    bold = False
+    for line in text.split("\n"):
+        cells = []
+        at = 0
+        while at < len(line):
+            match = _SGR.match(line, at)
+            if match:
+                params = [int(p) if p else 0 for p in re.split("[;:]", match.group(1))]
+                i = 0
+                while i < len(params):
+                    p = params[i]
+                    if p == 0:
+                        fg = bg = None
+                        bold = False
+                    elif p == 1:
+                        bold = True
+                    elif p == 22:
+                        bold = False
+                    elif 30 <= p <= 37:
+                        fg = p - 30
+                    elif 90 <= p <= 97:
+                        fg = p - 90 + 8
+                    elif 40 <= p <= 47:
+                        bg = p - 40
+                    elif 100 <= p <= 107:
+                        bg = p - 100 + 8
+                    elif p == 39:
+                        fg = None
+                    elif p == 49:
+                        bg = None
+                    elif p in (38, 48) and i + 2 < len(params) and params[i + 1] == 5:
+                        if p == 38:
+                            fg = params[i + 2]
+                        else:
+                            bg = params[i + 2]
+                        i += 2
+                    i += 1
+                at = match.end()
+                continue
+            if line[at] == "\x1b":  # some other sequence: skip its introducer
+                at += 1
+                continue
+            cells.append(Cell(line[at], fg, bg, bold))
+            at += 1
+        rows.append(cells)
+    return rows
+
+
+class Session:
+    """One tmux server on a private socket, one window running the game."""
+
+    def __init__(self, name, binary, width=40, height=25, term="tmux-256color",
+                 child_env=None, keep_hup_ignored=False):
+        self.socket = "snake40-%s-%d" % (name, os.getpid())
+        self.binary = binary
+        self.width, self.height = width, height
+        self.dir = tempfile.mkdtemp(prefix="snake40-%s-" % name)
+        # The server's socket lives in the test's own directory, and goes with it.
+        self.env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TMUX_TMPDIR=self.dir)
+        self.env.pop("TMUX", None)
+        game_env = {"SNAKE40_DISPLAY": "terminal", "TERM": term, "LANG": "C.UTF-8",
+                    "LC_ALL": "C.UTF-8"}
+        game_env.update(child_env or {})
+        command = ["env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"]
+        command += ["%s=%s" % item for item in game_env.items()]
+        command += [sys.executable, RECORDER, self.dir]
+        if keep_hup_ignored:
+            command.append("--keep-hup-ignored")
+        command += ["--", binary]
+        self.tmux("new-session", "-d", "-s", "game", "-x", str(width), "-y", str(height),
+                  " ".join(_quote(part) for part in command))
+        self.tmux("set-option", "-g", "remain-on-exit", "off")
+
+    # ---- tmux -------------------------------------------------------------
+
+    def tmux(self, *args, check_status=True):
+        result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "-u"] + list(args),
+                                env=self.env, capture_output=True, text=True, timeout=30)
+        if check_status and result.returncode != 0:
+            raise Failure("tmux %s failed: %s" % (" ".join(args), result.stderr.strip()))
+        return result.stdout
+
+    def close(self):
+        self.tmux("kill-server", check_status=False)
+        # The recorder may still be writing its last file as the pane goes.
+        deadline = time.monotonic() + 5
+        while os.path.exists(self.dir) and time.monotonic() < deadline:
+            shutil.rmtree(self.dir, ignore_errors=True)
+            if os.path.exists(self.dir):
+                time.sleep(0.1)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def send(self, *keys):
+        self.tmux("send-keys", "-t", "game", *keys)
+
+    def type_text(self, text):
+        self.tmux("send-keys", "-t", "game", "-l", text)
+
+    def format(self, fmt):
+        return self.tmux("display-message", "-p", "-t", "game", fmt).strip()
+
+    def resize(self, width, height):
+        self.tmux("resize-window", "-t", "game", "-x", str(width), "-y", str(height))
+        self.width, self.height = width, height
+
+    def screen(self):
+        """The pane's lines as text, trailing blanks cut."""
+        text = self.tmux("capture-pane", "-p", "-t", "game")
+        return [line.rstrip() for line in text.split("\n")[: self.height]]
+
+    def cells(self):
+        text = self.tmux("capture-pane", "-p", "-e", "-N", "-t", "game")
+        return parse_cells(text)[: self.height]
+
+    # ---- the picture --------------------------------------------------------
+
+    def origin(self):
+        """Row and column (0-based) of the picture's first cell: it is centred."""
+        return (self.height - 25) // 2, (self.width - 40) // 2
+
+    def picture_rows(self, lines):
+        top, left = self.origin()
+        rows = [line[left:left + 40] for line in lines[top:top + 25]]
+        return rows + [""] * (25 - len(rows))  # a capture taken as the size changed
+
+    def head(self, lines):
+        """The head's cell as (row, column), 1-based in the picture, or None."""
+        for row, text in enumerate(self.picture_rows(lines)):
+            column = text.find(HEAD)
+            if column >= 0:
+                return row + 1, column + 1
+        return None
+
+    def wait_for(self, what, predicate, timeout=15.0, interval=0.05):
+        """Polls the screen until predicate(lines) gives a true value; returns it."""
+        deadline = time.monotonic() + timeout
+        lines = []
+        while True:
+            lines = self.screen()
+            value = predicate(lines)
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise Failure("timed out waiting for %s; the screen was:\n%s"
+                              % (what, "\n".join("|%s|" % line for line in lines)))
+            time.sleep(interval)
+
+    def wait_until(self, what, condition, timeout=15.0, interval=0.05):
+        deadline = time.monotonic() + timeout
+        while True:
+            value = condition()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise Failure("timed out waiting for %s" % what)
+            time.sleep(interval)
+
+    def wait_started(self):
+        """Waits until the game has taken over the terminal (the start pause runs)."""
+        # Its second screen, or (for a terminal without one) its hidden cursor.
+        self.wait_until("the game to take over the terminal",
+                        lambda: self.format("#{cursor_flag}") == "0")
+
+    def wait_question(self, timeout=20.0):
+        """Waits for the question on the picture's top row; returns the screen's lines."""
+        return self.wait_for("the question on the top row",
+                             lambda lines: self.picture_rows(lines)[0].startswith(QUESTION)
+                             and lines, timeout=timeout)
+
+    # ---- the recorder's files -----------------------------------------------
+
+    def read_file(self, name):
+        try:
+            with open(os.path.join(self.dir, name), encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+    def game_pid(self):
+        text = self.wait_until("the game's process id", lambda: self.read_file("pid"))
+        return int(text)
+
+    def exit_status(self, timeout=15.0):
+        """The game's exit status as text: a number, or "killed N"."""
+        return self.wait_until("the game to end", lambda: self.read_file("status"), timeout).strip()
+
+    def check_terminal_restored(self):
+        """After the game: the terminal echoes, is in cooked mode and shows its cursor."""
+        stty = self.wait_until("the recorder's stty report", lambda: self.read_file("stty"))
+        flags = stty.split()
+        for flag in ("echo", "icanon", "isig", "icrnl", "opost"):
+            check(flag in flags, "stty after the game lacks %s:\n%s" % (flag, stty))
+        self.wait_until("the normal screen to be back",
+                        lambda: self.format("#{alternate_on}") == "0")
+        check(self.format("#{cursor_flag}") == "1", "the cursor is hidden after the game")
+        # A typed line is echoed and arrives whole at Enter.
+        self.wait_for("the recorder's prompt", lambda lines: any("type a line" in l for l in lines))
+        # ...in the terminal's own colours: the game's are gone.
+        prompt = [row for row in self.cells()
+                  if "".join(cell.char for cell in row).startswith("type a line")]
+        check(prompt and all(cell.fg is None and cell.bg is None and not cell.bold
+                             for cell in prompt[0][:11]),
+              "the text after the game is not in the terminal's own colours")
+        self.type_text("still usable")
+        self.wait_for("the typed line echoed", lambda lines: any("still usable" in l for l in lines))
+        self.send("Enter")
+        line = self.wait_until("the recorder to read the line", lambda: self.read_file("line"))
+        check(line.strip() == "still usable", "the line read after the game was %r" % line)
+
+
+def _quote(text):
+    if re.fullmatch(r"[A-Za-z0-9_./=:-]+", text):
+        return text
+    return "'" + text.replace("'", "'\\''") + "'"
+
+
+def process_alive(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+        return state != "Z"
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return False
+
+
+def resident_kb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def run_cases(cases):
+    """Runs (name, function) pairs; prints each result and exits 1 if any failed."""
+    failed = 0
+    for name, case in cases:
+        started = time.monotonic()
+        try:
+            case()
+        except Exception as error:  # a failed check, or tmux itself going wrong
+            failed += 1
+            print("FAIL %s (%.1f s): %s" % (name, time.monotonic() - started, error))
+        else:
+            print("ok   %s (%.1f s)" % (name, time.monotonic() - started))
+        sys.stdout.flush()
+    print("%d passed, %d failed" % (len(cases) - failed, failed))
+    sys.exit(1 if failed else 0)

@@ -1,19 +1,13 @@
 // bananas.cpp -- the snake's food: eaten under the head, wandering, flickering
 #include "field/bananas.h"
 
+#include "field/print_on_each.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "screen/text_screen.h"
 #include "snake/snake.h"
 
 namespace snake40 {
-
-void printOnBananas(const GameState& state, const char* text) {
-  for (int k = 1; k <= state.bananas.count; ++k) {
-    moveCursor(at(state.bananas, k).bananaY, at(state.bananas, k).bananaX);
-    printText(text);
-  }
-}
 
 void eatBananas(GameState& state) {
   const Segment& head = segment(state, 1);
@@ -30,7 +24,7 @@ void eatBananas(GameState& state) {
 }
 
 void eraseBananas(GameState& state) {
-  printOnBananas(state, " ");
+  printOnEach(state.bananas, &Banana::bananaX, &Banana::bananaY, " ");
 }
 
 void wanderBananas(GameState& state) {

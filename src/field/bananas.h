@@ -10,7 +10,4 @@ void eraseBananas(GameState& state);   // step 20
 void wanderBananas(GameState& state);  // step 21
 void drawBananas(GameState& state);    // step 22
 
-// Prints text on the cell of every banana, first to last, in the current colour.
-void printOnBananas(const GameState& state, const char* text);
-
 }  // namespace snake40

@@ -1,6 +1,7 @@
 // bombs.cpp -- the bomb check and the bullet cycle: erase, move, hit, draw
 #include "field/bombs.h"
 
+#include "field/print_on_each.h"
 #include "screen/text_screen.h"
 #include "snake/snake.h"
 
@@ -48,10 +49,7 @@ bool headOnBomb(const GameState& state) {
 }
 
 void eraseBullets(GameState& state) {
-  for (int k = 1; k <= state.bullets.count; ++k) {
-    moveCursor(at(state.bullets, k).bulletY, at(state.bullets, k).bulletX);
-    printText(" ");
-  }
+  printOnEach(state.bullets, &Bullet::bulletX, &Bullet::bulletY, " ");
 }
 
 void moveBullets(GameState& state) {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "field/bananas.h"
+#include "field/print_on_each.h"
 #include "platform/clock.h"
 #include "screen/text_screen.h"
 
@@ -44,27 +44,15 @@ bool sameText(const KeptText& kept, const ClockText& clock) {
 }  // namespace
 
 void clearField(GameState& state) {
-  printOnBananas(state, " ");
+  printOnEach(state.bananas, &Banana::bananaX, &Banana::bananaY, " ");
   clear(state.bananas);
-  for (int k = 1; k <= state.bombs.count; ++k) {
-    moveCursor(at(state.bombs, k).bombY, at(state.bombs, k).bombX);
-    printText(" ");
-  }
+  printOnEach(state.bombs, &Bomb::bombX, &Bomb::bombY, " ");
   clear(state.bombs);
-  for (int k = 1; k <= state.bullets.count; ++k) {
-    moveCursor(at(state.bullets, k).bulletY, at(state.bullets, k).bulletX);
-    printText(" ");
-  }
+  printOnEach(state.bullets, &Bullet::bulletX, &Bullet::bulletY, " ");
   clear(state.bullets);
-  for (int k = 1; k <= state.crates.count; ++k) {  // the digit's cell
-    moveCursor(at(state.crates, k).crateY, at(state.crates, k).crateX);
-    printText(" ");
-  }
+  printOnEach(state.crates, &AmmoCrate::crateX, &AmmoCrate::crateY, " ");  // the digit's cell
   clear(state.crates);
-  for (int k = 1; k <= state.prizes.count; ++k) {
-    moveCursor(at(state.prizes, k).prizeY, at(state.prizes, k).prizeX);
-    printText(" ");
-  }
+  printOnEach(state.prizes, &Prize::prizeX, &Prize::prizeY, " ");
   clear(state.prizes);
   clear(state.effects);
 }
@@ -95,7 +83,7 @@ void collectPrizes(GameState& state) {
     }
     if (message.seconds != 0 && entryAdded) entry.effectSeconds = message.seconds;
     if (kind == invisibleBananas) {
-      printOnBananas(state, " ");
+      printOnEach(state.bananas, &Banana::bananaX, &Banana::bananaY, " ");
       // Without an entry nothing would ever bring the bananas back.
       if (entryAdded) state.bananasVisible = 0;
     } else if (kind == clearAll) {
@@ -124,7 +112,7 @@ void countDownEffects(GameState& state) {
     if (entry.effectSeconds != 0 || entry.effectKind != invisibleBananas) continue;
     // The invisible bananas run out: they are printed in the current colour,
     // blanked again at step 20 and drawn in yellow at step 22.
-    printOnBananas(state, "(");
+    printOnEach(state.bananas, &Banana::bananaX, &Banana::bananaY, "(");
     state.bananasVisible = 1;
     // Nothing is shifted: the entry stays with kind 0 and the last entry of
     // the list drops out, whatever it holds.

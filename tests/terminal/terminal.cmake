@@ -13,3 +13,5 @@ foreach(part play keys signals sizes flood)
                    $<TARGET_FILE:snake40>)
   set_tests_properties(terminal.${part} PROPERTIES TIMEOUT 180 LABELS terminal)
 endforeach()
+# The flood measures the program's resident memory, which a sanitizer build inflates.
+set_tests_properties(terminal.flood PROPERTIES LABELS "terminal;memory")

@@ -1,0 +1,384 @@
+#!/usr/bin/env python3
+"""test_failures.py -- every failure of the platform: one clear line and status 1, or the game goes on
+
+  test_failures.py font      --snake40 P --replay P   no font, or a file that is no font
+  test_failures.py display   --snake40 P              the window asked for and no display
+  test_failures.py sdl       --snake40 P              SDL cannot start its video driver
+  test_failures.py terminal  --snake40 P              no terminal, an unknown or too small one
+  test_failures.py script    --replay P               the replay tool's own errors keep status 2
+  test_failures.py audio     --snake40 P              no sound: the game plays on, beeps and all
+
+Each run of a program has a deadline: a hang fails the test as surely as a
+crash does. A failure must say what is wrong on one line of standard error,
+starting with the program's name, and write nothing on standard output.
+"""
+import argparse
+import fcntl
+import os
+import pty
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+SKIPPED = 77
+RUN_SECONDS = 30
+FONT_PATH = "/usr/share/consolefonts/alt-8x8.psf.gz"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def base_env():
+    """The environment without any display, display choice, driver or font setting."""
+    env = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "SNAKE40_DISPLAY", "SDL_VIDEODRIVER",
+                 "SDL_AUDIODRIVER", "SNAKE40_FONT"):
+        env.pop(name, None)
+    return env
+
+
+def run(argv, extra=None, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, input_bytes=None):
+    env = base_env()
+    env.update(extra or {})
+    try:
+        done = subprocess.run(argv, env=env, stdin=stdin if input_bytes is None else None,
+                              input=input_bytes, stdout=stdout, stderr=subprocess.PIPE,
+                              timeout=RUN_SECONDS)
+    except subprocess.TimeoutExpired:
+        raise Failure("%s did not end within %d s" % (" ".join(argv), RUN_SECONDS))
+    return done
+
+
+def check_one_line(name, done, program, status, *words):
+    """Status as expected, one line "program: ..." on standard error naming the words."""
+    err = done.stderr.decode(errors="replace")
+    check(done.returncode >= 0, "%s: killed by signal %d; standard error: %r"
+          % (name, -done.returncode, err))
+    check(done.returncode == status, "%s: status %d, not %d; standard error: %r"
+          % (name, done.returncode, status, err))
+    lines = err.split("\n")
+    check(len(lines) == 2 and lines[1] == "", "%s: standard error is not one line: %r" % (name, err))
+    line = lines[0]
+    check(line.startswith(program + ": ") and len(line) > len(program) + 6,
+          "%s: the line does not say what is wrong: %r" % (name, line))
+    check(len(line) < 200, "%s: the line is %d characters long" % (name, len(line)))
+    for word in words:
+        check(word in line, "%s: %r does not mention %r" % (name, line, word))
+    if done.stdout is not None:
+        check(done.stdout == b"", "%s: wrote on standard output: %r" % (name, done.stdout[:200]))
+
+
+def font(snake40, replay):
+    folder = tempfile.mkdtemp(prefix="snake40-font-")
+    try:
+        missing = os.path.join(folder, "missing.psf.gz")
+        junk = os.path.join(folder, "junk.psf")
+        with open(junk, "wb") as f:
+            f.write(b"\x36\x04\x00\x10" + b"\xff" * 100)  # a 16-line font, and cut short
+        empty = os.path.join(folder, "empty.psf.gz")
+        open(empty, "wb").close()
+        cases = [("missing", missing, "cannot open font"), ("not a font", junk, "not an 8x8"),
+                 ("empty", empty, "not an 8x8"), ("a folder", folder, "font")]
+        script = b"start\nframes 3\nscreen\n"
+        for what, path, words in cases:
+            # Whichever display would be chosen, the font is read first.
+            for display in ("window", "terminal"):
+                done = run([snake40], {"SNAKE40_FONT": path, "SNAKE40_DISPLAY": display})
+                check_one_line("snake40, font %s, %s" % (what, display), done, "snake40", 1,
+                               words, path)
+            done = run([replay], {"SNAKE40_FONT": path}, input_bytes=script)
+            check_one_line("snake40-replay, font %s" % what, done, "snake40-replay", 1, words, path)
+        # The console-data font by default, and the same font named outright.
+        if os.path.exists(FONT_PATH):
+            for extra in ({}, {"SNAKE40_FONT": FONT_PATH}):
+                done = run([replay], extra, input_bytes=script)
+                check(done.returncode == 0 and done.stderr == b"" and len(done.stdout) > 0,
+                      "snake40-replay with the font %r: status %d, %r"
+                      % (extra, done.returncode, done.stderr))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def unserved_display():
+    return ":%d" % next(n for n in range(6000, 7000) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+
+
+def display(snake40):
+    cases = [
+        ("the window asked for, DISPLAY unset", {"SNAKE40_DISPLAY": "window"}),
+        ("the window asked for, a display nobody serves",
+         {"SNAKE40_DISPLAY": "window", "DISPLAY": unserved_display()}),
+        ("an unknown display choice", {"SNAKE40_DISPLAY": "teletype"}),
+    ]
+    for name, extra in cases:
+        check_one_line(name, run([snake40], extra), "snake40", 1)
+
+
+def sdl(snake40):
+    cases = [
+        ("no such video driver", {"SNAKE40_DISPLAY": "window", "SDL_VIDEODRIVER": "nonexistent"}),
+        ("no such video driver, a display nobody serves",
+         {"SNAKE40_DISPLAY": "window", "SDL_VIDEODRIVER": "nonexistent",
+          "DISPLAY": unserved_display()}),
+        ("the X11 driver, a display nobody serves",
+         {"SNAKE40_DISPLAY": "window", "SDL_VIDEODRIVER": "x11", "DISPLAY": unserved_display()}),
+    ]
+    for name, extra in cases:
+        check_one_line(name, run([snake40], extra), "snake40", 1)
+
+
+def run_in_pty(snake40, extra, rows, columns):
+    """snake40 on a terminal of the given size; standard error on a pipe of its own."""
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+    env = base_env()
+    env.update(extra)
+    process = subprocess.Popen([snake40], env=env, stdin=slave, stdout=slave,
+                               stderr=subprocess.PIPE, start_new_session=True)
+    os.close(slave)
+    deadline = time.monotonic() + RUN_SECONDS
+    err = b""
+    try:
+        # Drain the terminal so the program never blocks on writing to it.
+        open_fds = [master, process.stderr.fileno()]
+        while open_fds and time.monotonic() < deadline:
+            ready, _, _ = select.select(open_fds, [], [], 0.1)
+            for fd in ready:
+                try:
+                    chunk = os.read(fd, 4096)
+                except OSError:
+                    chunk = b""
+                if not chunk:
+                    open_fds.remove(fd)
+                elif fd != master:
+                    err += chunk
+            if process.poll() is not None and process.stderr.fileno() not in open_fds:
+                break
+        try:
+            process.wait(timeout=max(0.1, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            raise Failure("snake40 on a %dx%d terminal did not end" % (columns, rows))
+    finally:
+        os.close(master)
+        process.stderr.close()
+    return subprocess.CompletedProcess([snake40], process.returncode, None, err)
+
+
+def terminal(snake40):
+    cases = [
+        ("no terminal, no display", {}, subprocess.DEVNULL),
+        ("the terminal asked for, no terminal", {"SNAKE40_DISPLAY": "terminal"}, subprocess.DEVNULL),
+        ("the terminal asked for, output on a pipe", {"SNAKE40_DISPLAY": "terminal"}, subprocess.PIPE),
+    ]
+    for name, extra, stdout in cases:
+        done = run([snake40], extra, stdout=stdout)
+        check_one_line(name, done, "snake40", 1)
+    for name, extra, rows, columns in [
+        ("an unknown terminal type", {"SNAKE40_DISPLAY": "terminal", "TERM": "no-such-terminal"},
+         30, 80),
+        ("a terminal smaller than 40x25", {"SNAKE40_DISPLAY": "terminal", "TERM": "xterm"}, 20, 30),
+    ]:
+        check_one_line(name, run_in_pty(snake40, extra, rows, columns), "snake40", 1)
+
+
+def script(replay):
+    folder = tempfile.mkdtemp(prefix="snake40-script-")
+    try:
+        cases = [
+            ("a malformed line", [replay], b"start\nframes 0\n", "line 2: "),
+            ("a line that cannot be obeyed", [replay], b"frames 1\n", "line 1: "),
+            ("a script that cannot be read", [replay, os.path.join(folder, "none")], b"", "none"),
+            ("a folder as the script", [replay, folder], b"", folder),
+            ("two scripts", [replay, "a", "b"], b"", "snake40-replay: "),
+        ]
+        for name, argv, text, words in cases:
+            done = run(argv, input_bytes=text)
+            err = done.stderr.decode(errors="replace")
+            check(done.returncode == 2, "%s: status %d, %r" % (name, done.returncode, err))
+            check(err.count("\n") == 1 and err.endswith("\n") and words in err,
+                  "%s: standard error is not one line saying %r: %r" % (name, words, err))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+# --- The game without sound, in a window under Xvfb ----------------------------------------
+
+class XServer:
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="snake40-xvfb-")
+        read_end, write_end = os.pipe()
+        self.log = open(os.path.join(self.dir, "xvfb.log"), "w")
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", "-fbdir", self.dir],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 60
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+            chunk = os.read(read_end, 16) if ready else b""
+            if not chunk:
+                os.close(read_end)
+                self.close()
+                raise Failure("Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        self.env = base_env()
+        self.env.pop("XAUTHORITY", None)
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+
+    def xdotool(self, *arguments):
+        done = subprocess.run(["xdotool", *arguments], env=self.env, capture_output=True,
+                              text=True, timeout=30)
+        return done.stdout if done.returncode == 0 else None
+
+    def screen(self):
+        """The X screen as (width, height, rows of (r, g, b) readers), from Xvfb's XWD file."""
+        with open(os.path.join(self.dir, "Xvfb_screen0"), "rb") as f:
+            data = f.read()
+        fields = struct.unpack(">25I", data[:100])
+        start = fields[0] + fields[19] * 12
+        stride = fields[12]
+        little = fields[7] == 0
+
+        def rgb(x, y):
+            at = start + y * stride + 4 * x
+            return (data[at + 2], data[at + 1], data[at]) if little else tuple(data[at + 1:at + 4])
+        return rgb
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def poll(what, condition, seconds=60.0, every=0.05):
+    deadline = time.monotonic() + seconds
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(every)
+
+
+def asks_question(server, window):
+    """True when the window shows the question: something lit in the prompt's cells of
+    row 1 and every other row black (in play the status row is lit, in the flash
+    everything is)."""
+    out = server.xdotool("getwindowgeometry", "--shell", window) or ""
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    if "X" not in values:
+        return False
+    x0, y0 = int(values["X"]), int(values["Y"])
+    width, height = int(values["WIDTH"]), int(values["HEIGHT"])
+    # The picture stands at 4:3 in the middle of the window, each of its 200 rows
+    # 1.2 times as tall as its 320 columns are wide.
+    scale = min(width / 320.0, height / 240.0)
+    left, top = x0 + (width - 320 * scale) / 2, y0 + (height - 240 * scale) / 2
+    rgb = server.screen()
+
+    def lit(x, y):
+        return rgb(int(left + (x + 0.5) * scale), int(top + (y + 0.5) * 1.2 * scale)) != (0, 0, 0)
+    prompt = any(lit(x, y) for x in range(0, 8 * 16) for y in range(0, 8))
+    rest = any(lit(x, y) for x in range(0, 320, 3) for y in range(8, 200, 3))
+    return prompt and not rest
+
+
+def audio(snake40):
+    for tool in ("Xvfb", "xdotool"):
+        if shutil.which(tool) is None:
+            print("skipped: %s is not installed (scripts/bootstrap installs it)" % tool)
+            return SKIPPED
+    if not os.path.exists(FONT_PATH):
+        print("skipped: no console font at " + FONT_PATH)
+        return SKIPPED
+    for driver in ("nonexistent", "dummy"):
+        server = XServer()
+        try:
+            env = dict(server.env)
+            env.update({"SNAKE40_DISPLAY": "window", "SDL_AUDIODRIVER": driver})
+            stderr = tempfile.TemporaryFile()
+            process = subprocess.Popen([snake40], env=env, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=stderr)
+            try:
+                def find_window():
+                    check(process.poll() is None, "snake40 ended before its window appeared")
+                    found = server.xdotool("search", "--onlyvisible", "--name", "^snake40$")
+                    return found.split()[0] if found and found.split() else None
+                window = poll("the window", find_window)
+                server.xdotool("windowfocus", window)
+                # Up ends the start pause and sends the snake into the top edge.
+                server.xdotool("key", "Up")
+                poll("the question", lambda: asks_question(server, window))
+                # Up and Down are refused at the question with a beep that has no
+                # sound card to go to; then n and Enter end the program.
+                for keys in (["Up"], ["Up", "Down"], ["n", "Return"]):
+                    check(server.xdotool("key", "--delay", "50", *keys) is not None,
+                          "xdotool could not press " + " ".join(keys))
+                try:
+                    status = process.wait(timeout=RUN_SECONDS)
+                except subprocess.TimeoutExpired:
+                    raise Failure("SDL_AUDIODRIVER=%s: snake40 did not end after н" % driver)
+                stderr.seek(0)
+                err = stderr.read().decode(errors="replace")
+                check(status == 0, "SDL_AUDIODRIVER=%s: status %d, %r" % (driver, status, err))
+                check(err == "", "SDL_AUDIODRIVER=%s: wrote on standard error: %r" % (driver, err))
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+        finally:
+            server.close()
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("kind", choices=["font", "display", "sdl", "terminal", "script", "audio"])
+    parser.add_argument("--snake40")
+    parser.add_argument("--replay")
+    args = parser.parse_args()
+    try:
+        if args.kind == "font":
+            font(args.snake40, args.replay)
+        elif args.kind == "display":
+            display(args.snake40)
+        elif args.kind == "sdl":
+            sdl(args.snake40)
+        elif args.kind == "terminal":
+            terminal(args.snake40)
+        elif args.kind == "script":
+            script(args.replay)
+        elif audio(args.snake40) == SKIPPED:
+            return SKIPPED
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    print("passed: " + args.kind)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

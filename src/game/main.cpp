@@ -7,6 +7,7 @@
 
 #include "game/game.h"
 #include "platform/font.h"
+#include "platform/font_path.h"
 #include "platform/terminal_device.h"
 #if SNAKE40_HAVE_WINDOW
 #include "platform/window_device.h"
@@ -25,6 +26,18 @@ constexpr const char* usage =
     "the terminal otherwise. SNAKE40_DISPLAY=window or SNAKE40_DISPLAY=terminal\n"
     "chooses one.\n";
 
+bool isSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+// A window is looked for by default only where a desktop says it is there:
+// a terminal on a text console or over a remote login plays in the terminal,
+// and never loads the window's library at all.
+[[maybe_unused]] bool desktopAnnounced() {
+  return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("SDL_VIDEODRIVER");
+}
+
 std::unique_ptr<snake40::Device> openDevice() {
   const char* choice = std::getenv("SNAKE40_DISPLAY");
   const std::string wanted = choice ? choice : "";
@@ -32,7 +45,7 @@ std::unique_ptr<snake40::Device> openDevice() {
     throw snake40::PlatformError("SNAKE40_DISPLAY must be window or terminal, not " + wanted);
 #if SNAKE40_HAVE_WINDOW
   if (wanted == "window") return snake40::openWindowDevice();
-  if (wanted.empty()) {
+  if (wanted.empty() && desktopAnnounced()) {
     try {
       return snake40::openWindowDevice();
     } catch (const snake40::PlatformError&) {
@@ -62,7 +75,7 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    const snake40::Font font = snake40::loadConsoleFont(snake40::defaultFontPath);
+    const snake40::Font font = snake40::loadConsoleFont(snake40::fontPath());
     std::unique_ptr<snake40::Device> device = openDevice();
     return snake40::runProgram(*device, font);
   } catch (const snake40::RunEnded& ended) {

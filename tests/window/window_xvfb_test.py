@@ -1,0 +1,487 @@
+#!/usr/bin/env python3
+"""window_xvfb_test.py -- the game in a real window under Xvfb, played with real key events
+
+Each scenario starts its own X server (Xvfb picks a free display number) whose
+screen memory is a file, so every look at the window is a plain read of that
+file. Keys go in through xdotool as a player's keyboard would send them.
+
+  window_xvfb_test.py play        steer, die, see the flash and the question, resize,
+                                  answer д for a new game, then н
+  window_xvfb_test.py close       closing the window in the start pause, in play and
+                                  at the question ends the program with status 0
+  window_xvfb_test.py no_display  no display: one line on standard error, status 1
+"""
+import argparse
+import gzip
+import os
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIPPED = 77
+FONT_PATH = "/usr/share/consolefonts/alt-8x8.psf.gz"
+PALETTE = [
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+]
+COLOUR_OF = {((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255): i for i, rgb in enumerate(PALETTE)}
+HEAD_COLOUR = 13
+PROMPT = "Продолжить (д/н)? "
+
+# Where the 320x200 picture must stand in a window of each size: x, y, width, height.
+PICTURE_RECT = {
+    (960, 720): (0, 0, 960, 720),
+    (1280, 720): (160, 0, 960, 720),
+    (960, 1000): (0, 140, 960, 720),
+}
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def poll(what, condition, seconds=30.0, every=0.02):
+    """Calls condition until it returns something true; fails after the deadline."""
+    deadline = time.monotonic() + seconds
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(every)
+
+
+def load_font():
+    with gzip.open(FONT_PATH) as f:
+        data = f.read()
+    check(data[0:2] == b"\x36\x04" and data[3] == 8, "the console font is not an 8x8 PSF1 font")
+    return [data[4 + 8 * c: 12 + 8 * c] for c in range(256)]
+
+
+class Shot:
+    """One look at the X screen, read from Xvfb's screen file (XWD format)."""
+
+    def __init__(self, data):
+        fields = struct.unpack(">25I", data[:100])
+        header_size, bits_per_pixel, bytes_per_line = fields[0], fields[11], fields[12]
+        self.width, self.height = fields[4], fields[5]
+        self.little_endian = fields[7] == 0
+        red_mask, green_mask, blue_mask = fields[14], fields[15], fields[16]
+        check(bits_per_pixel == 32 and red_mask == 0xFF0000 and green_mask == 0xFF00
+              and blue_mask == 0xFF, "the X screen is not 24-bit colour")
+        self.data = data
+        self.start = header_size + fields[19] * 12
+        self.stride = bytes_per_line
+
+    def rgb(self, x, y):
+        at = self.start + y * self.stride + 4 * x
+        if self.little_endian:
+            return (self.data[at + 2], self.data[at + 1], self.data[at])
+        return (self.data[at + 1], self.data[at + 2], self.data[at + 3])
+
+    def picture(self, window, rect):
+        """The 320x200 colour indexes scaled back from the centre of each picture pixel
+        (-1 where a window pixel is no palette colour)."""
+        wx, wy = window
+        x0, y0, w, h = rect
+        xs = [wx + x0 + (2 * px + 1) * w // 640 for px in range(320)]
+        rows = []
+        for py in range(200):
+            y = wy + y0 + (2 * py + 1) * h // 400
+            rows.append([COLOUR_OF.get(self.rgb(x, y), -1) for x in xs])
+        return rows
+
+
+class XServer:
+    def __init__(self, x_helper):
+        self.dir = tempfile.mkdtemp(prefix="snake40-xvfb-")
+        read_end, write_end = os.pipe()
+        self.log = open(os.path.join(self.dir, "xvfb.log"), "w")
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", "-fbdir", self.dir],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 60
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+            chunk = os.read(read_end, 16) if ready else b""
+            if not chunk:
+                os.close(read_end)
+                self.close()
+                raise Failure("Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        self.env = dict(os.environ)
+        for name in ("WAYLAND_DISPLAY", "SNAKE40_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY"):
+            self.env.pop(name, None)
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+        # The Russian letters the test types get keys of their own, as a Russian layout
+        # has them: xdotool's remapping of a spare key for the moment of a press races a
+        # busy program that reads the key map after the press.
+        subprocess.run([x_helper, "map", "Cyrillic_de", "Cyrillic_en"], env=self.env, check=True,
+                       timeout=30)
+
+    def shot(self):
+        with open(os.path.join(self.dir, "Xvfb_screen0"), "rb") as f:
+            return Shot(f.read())
+
+    def xdotool(self, *arguments):
+        done = subprocess.run(["xdotool", *arguments], env=self.env, capture_output=True,
+                              text=True, timeout=30)
+        return done.stdout if done.returncode == 0 else None
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Game:
+    """snake40 running in a window on the X server."""
+
+    def __init__(self, server, snake40, env_extra=None):
+        self.server = server
+        env = dict(server.env)
+        env.update(env_extra or {})
+        self.stderr = tempfile.TemporaryFile()
+        self.process = subprocess.Popen([snake40], env=env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=self.stderr)
+        self.window = poll("the window", self.find_window, seconds=60, every=0.05)
+        self.font = load_font()
+
+    def find_window(self):
+        check(self.process.poll() is None, "snake40 ended before its window appeared")
+        found = self.server.xdotool("search", "--onlyvisible", "--name", "^snake40$")
+        return found.split()[0] if found and found.split() else None
+
+    def geometry(self):
+        out = self.server.xdotool("getwindowgeometry", "--shell", self.window) or ""
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return (int(values["X"]), int(values["Y"])), (int(values["WIDTH"]), int(values["HEIGHT"]))
+
+    def focus(self):
+        self.server.xdotool("windowfocus", self.window)
+        (x, y), (w, h) = self.geometry()
+        self.server.xdotool("mousemove", str(x + w // 2), str(y + h // 2))
+
+    def key(self, *names):
+        check(self.server.xdotool("key", "--delay", "30", *names) is not None,
+              "xdotool could not press " + " ".join(names))
+
+    def picture(self):
+        position, size = self.geometry()
+        check(size in PICTURE_RECT, "unexpected window size %dx%d" % size)
+        return self.server.shot().picture(position, PICTURE_RECT[size])
+
+    def head(self, picture=None):
+        """The cell (column, row) where the snake's head glyph stands in its colour."""
+        picture = picture or self.picture()
+        cells = []
+        for row in range(25):
+            for column in range(40):
+                if cell_shows(picture, self.font, column, row, 1, HEAD_COLOUR):
+                    cells.append((column + 1, row + 1))
+        return cells[0] if len(cells) == 1 else None
+
+    def wait_exit(self, seconds=20):
+        try:
+            return self.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            raise Failure("snake40 did not end")
+
+    def error_text(self):
+        self.stderr.seek(0)
+        return self.stderr.read().decode(errors="replace")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def cell_shows(picture, font, column, row, byte, colour):
+    glyph = font[byte]
+    for y in range(8):
+        line = picture[row * 8 + y]
+        bits = glyph[y]
+        for x in range(8):
+            want = colour if bits & (0x80 >> x) else 0
+            if line[column * 8 + x] != want:
+                return False
+    return True
+
+
+def question_picture(font, colour, typed=""):
+    """The whole expected screen at the question: the prompt and what was typed on row 1,
+    the caret under the next cell, everything else black."""
+    picture = [[0] * 320 for _ in range(200)]
+    text = (PROMPT + typed).encode("cp866")
+    for column, byte in enumerate(text):
+        for y in range(8):
+            for x in range(8):
+                if font[byte][y] & (0x80 >> x):
+                    picture[y][column * 8 + x] = colour
+    caret = len(text)
+    for y in (6, 7):
+        for x in range(8):
+            picture[y][caret * 8 + x] = colour
+    return picture
+
+
+def top_row_text(game):
+    """What row 1 of the window shows, read back glyph by glyph (? for no glyph)."""
+    picture = game.picture()
+    text = ""
+    for column in range(40):
+        colours = {picture[y][column * 8 + x] for y in range(8) for x in range(8)} - {0}
+        colour = colours.pop() if len(colours) == 1 else 15
+        byte = next((b for b in range(32, 256)
+                     if cell_shows(picture, game.font, column, 0, b, colour)), None)
+        text += bytes([byte]).decode("cp866") if byte is not None else "?"
+    return text.rstrip()
+
+
+def wait_question(game, what, typed="", colour=None, seconds=30.0):
+    """Waits for the question with typed after it (in colour, when given); a failure says
+    what row 1 showed instead."""
+    try:
+        return poll(what, lambda: (lambda c: c if c and (colour is None or c == colour) else None)(
+            shows_question(game, typed)), seconds=seconds)
+    except Failure as failure:
+        raise Failure("%s; row 1 shows %r" % (failure, top_row_text(game)))
+
+
+def shows_question(game, typed=""):
+    picture = game.picture()
+    colour = picture[1][1]  # the П's top bar
+    if colour <= 0:
+        return None
+    return colour if picture == question_picture(game.font, colour, typed) else None
+
+
+def flash_fill(game):
+    """The colour of a flood fill covering the whole picture, or None."""
+    shot = game.server.shot()
+    (wx, wy), size = game.geometry()
+    x0, y0, w, h = PICTURE_RECT[size]
+    seen = set()
+    for row in range(25):
+        for column in range(40):
+            seen.add(COLOUR_OF.get(shot.rgb(wx + x0 + (column * 8 + 4) * w // 320,
+                                            wy + y0 + (row * 8 + 4) * h // 200), -1))
+    return seen.pop() if len(seen) == 1 and 0 < min(seen | {99}) < 16 else None
+
+
+def check_crisp(game, colour):
+    """Across, every window pixel is exactly its picture pixel's colour (three window
+    pixels to a picture pixel, never smoothed); down, a window pixel is a mix of the
+    picture rows around it, and a boundary between two picture rows is smoothed over
+    at most the two window rows that one picture row's edge can cover (a picture row
+    is 3.6 window rows tall)."""
+    (wx, wy), size = game.geometry()
+    check(size == (960, 720), "the crispness check wants the opening size")
+    shot = game.server.shot()
+    expected = question_picture(game.font, colour)
+    most_mixed = 0
+    for x in range(0, 8 * 19 * 3):
+        px = x // 3
+        mixed_run = 0
+        for y in range(0, 40):
+            rgb = shot.rgb(wx + x, wy + y)
+            py = y * 200 // 720
+            around = [PALETTE[expected[min(199, max(0, py + d))][px]] for d in (-1, 0, 1)]
+            for value, shift in zip(rgb, (16, 8, 0)):
+                options = [(c >> shift) & 255 for c in around]
+                check(min(options) <= value <= max(options),
+                      "window pixel %d,%d is no mix of the picture rows around it" % (x, y))
+            mixed_run = mixed_run + 1 if rgb not in COLOUR_OF else 0
+            most_mixed = max(most_mixed, mixed_run)
+            check(mixed_run <= 2, "three smoothed rows in a row at window column %d" % x)
+    return most_mixed
+
+
+def head_where(game, wanted):
+    """A poll condition: the head's cell when it satisfies wanted."""
+    def condition():
+        head = game.head()
+        return head if head and wanted(head) else None
+    return condition
+
+
+def play(server, snake40):
+    game = Game(server, snake40, {"SNAKE40_DISPLAY": "window"})
+    try:
+        check(game.geometry()[1] == (960, 720), "the window does not open at 960x720")
+        game.focus()
+        # Shift alone ends the 4-second start pause and puts nothing in the queue:
+        # the snake comes out moving right from column 19 of row 12.
+        pressed = time.monotonic()
+        game.key("Shift_L")
+        column, row = poll("the head after the start pause", game.head)
+        check(time.monotonic() - pressed < 3.0, "Shift did not end the start pause")
+        check(row == 12 and column >= 19, "the head starts at %d,%d" % (column, row))
+
+        game.key("Up")
+        column, row = poll("the head going up", head_where(game, lambda h: h[1] < 12))
+        then = poll("the head going on up", head_where(game, lambda h: h[1] < row))
+        check(then[0] == column, "going up, the head moved across: %s then %s" % ((column, row), then))
+
+        game.key("Left")
+        column, row = poll("the head going left", head_where(game, lambda h: h[0] < then[0]))
+        later = poll("the head going on left", head_where(game, lambda h: h[0] < column))
+        check(later[1] == row, "going left, the head moved up or down: %s then %s" % ((column, row), later))
+
+        # It runs into the left edge: the flash, then the question on a cleared screen.
+        fills = set()
+        colour = None
+        deadline = time.monotonic() + 60
+        while colour is None:
+            check(time.monotonic() < deadline, "no question after the snake died")
+            fill = flash_fill(game)
+            if fill:
+                fills.add(fill)
+            elif fills:
+                colour = shows_question(game)
+            time.sleep(0.01)
+        check(len(fills) >= 1, "no flash was seen")
+        check_crisp(game, colour)
+
+        # Up only beeps at the question; without a sound card there is no sound and
+        # no complaint on standard error (checked at the end).
+        game.key("Up", "Down")
+        game.key("Cyrillic_de")
+        wait_question(game, "д typed after the beeps", "д", colour)
+        game.key("BackSpace")
+        wait_question(game, "the question again", colour=colour)
+
+        # The question waits for a key; a new size shows the same picture again by itself.
+        for size in ((1280, 720), (960, 1000), (960, 720)):
+            server.xdotool("windowsize", game.window, str(size[0]), str(size[1]))
+            poll("the window at %dx%d" % size, lambda: game.geometry()[1] == size)
+            wait_question(game, "the question at %dx%d" % size, colour=colour)
+            if size == (1280, 720):
+                shot = server.shot()
+                (wx, wy), _ = game.geometry()
+                bars = {shot.rgb(wx + x, wy + y) for x in (0, 80, 159, 1120, 1200, 1279)
+                        for y in (0, 300, 719)}
+                check(bars == {(0, 0, 0)}, "the bars beside the picture are not black")
+
+        # д and Enter: a new game at once, the head back at row 12 moving right.
+        game.key("Cyrillic_de")
+        wait_question(game, "д typed at the question", "д", colour)
+        game.key("Return")
+        column, row = poll("the head of the new game", game.head)
+        check(row == 12, "the new game's head is on row %d" % row)
+
+        # Left alone it runs into the right edge; н and Enter end the program.
+        wait_question(game, "the question after the second game", seconds=60)
+        game.key("Cyrillic_en", "Return")
+        status = game.wait_exit()
+        check(status == 0, "snake40 ended with status %d: %s" % (status, game.error_text()))
+        check(game.error_text() == "", "snake40 wrote on standard error: " + game.error_text())
+    finally:
+        game.stop()
+
+
+def close(server, snake40, x_helper):
+    # No SNAKE40_DISPLAY: with a display the window is chosen by default.
+    for phase in ("start pause", "play", "question"):
+        game = Game(server, snake40)
+        try:
+            game.focus()
+            if phase != "start pause":
+                game.key("Shift_L")
+                poll("the head", game.head)
+            if phase == "question":
+                wait_question(game, "the question", seconds=60)
+            subprocess.run([x_helper, "close", game.window], env=server.env, check=True,
+                           timeout=30)
+            status = game.wait_exit()
+            check(status == 0, "closed in the %s, snake40 ended with status %d: %s"
+                  % (phase, status, game.error_text()))
+            check(game.error_text() == "", "closed in the %s, snake40 wrote: %s"
+                  % (phase, game.error_text()))
+        finally:
+            game.stop()
+
+
+def no_display(snake40):
+    base = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "SNAKE40_DISPLAY", "SDL_VIDEODRIVER"):
+        base.pop(name, None)
+    unserved = ":%d" % next(n for n in range(6000, 7000)
+                            if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+    cases = [
+        ("the window asked for, no display", {"SNAKE40_DISPLAY": "window"}),
+        ("no display and no terminal", {}),
+        ("the window asked for, a display nobody serves",
+         {"SNAKE40_DISPLAY": "window", "DISPLAY": unserved}),
+        ("an unknown display setting", {"SNAKE40_DISPLAY": "teletype"}),
+    ]
+    for name, extra in cases:
+        env = dict(base)
+        env.update(extra)
+        try:
+            done = subprocess.run([snake40], env=env, stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure(name + ": snake40 did not end")
+        lines = done.stderr.decode(errors="replace").splitlines()
+        check(done.returncode == 1, "%s: status %d" % (name, done.returncode))
+        check(len(lines) == 1 and lines[0].startswith("snake40: ") and len(lines[0]) > 12,
+              "%s: standard error is not one line: %r" % (name, done.stderr))
+        check(done.stdout == b"", "%s: wrote on standard output" % name)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("scenario", choices=["play", "close", "no_display"])
+    parser.add_argument("--snake40", required=True)
+    parser.add_argument("--x-helper")
+    args = parser.parse_args()
+    try:
+        if args.scenario == "no_display":
+            no_display(args.snake40)
+        else:
+            for tool in ("Xvfb", "xdotool"):
+                if shutil.which(tool) is None:
+                    print("skipped: %s is not installed (scripts/bootstrap installs it)" % tool)
+                    return SKIPPED
+            if not os.path.exists(FONT_PATH):
+                print("skipped: no console font at " + FONT_PATH)
+                return SKIPPED
+            server = XServer(args.x_helper)
+            try:
+                if args.scenario == "play":
+                    play(server, args.snake40)
+                else:
+                    close(server, args.snake40, args.x_helper)
+            finally:
+                server.close()
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    print("passed: " + args.scenario)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

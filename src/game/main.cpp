@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -45,18 +46,23 @@ std::unique_ptr<snake40::Device> openDevice() {
     throw snake40::PlatformError("SNAKE40_DISPLAY must be window or terminal, not " + wanted);
 #if SNAKE40_HAVE_WINDOW
   if (wanted == "window") return snake40::openWindowDevice();
+  std::string windowFailure = "no graphical display";
   if (wanted.empty() && desktopAnnounced()) {
     try {
       return snake40::openWindowDevice();
-    } catch (const snake40::PlatformError&) {
-      // no graphical display: the terminal, if there is one
+    } catch (const snake40::PlatformError& failure) {
+      windowFailure = failure.what();  // the terminal, if there is one
     }
   }
 #else
   if (wanted == "window") throw snake40::PlatformError("this snake40 was built without the window");
+  const std::string windowFailure = "no graphical display";
 #endif
-  if (!snake40::haveTerminal())
-    throw snake40::PlatformError("no graphical display and no terminal to play in");
+  if (!snake40::haveTerminal()) {
+    if (wanted == "terminal")
+      throw snake40::PlatformError("standard input and output are not a terminal to play in");
+    throw snake40::PlatformError("no terminal to play in, and no window (" + windowFailure + ")");
+  }
   return snake40::openTerminalDevice();
 }
 
@@ -81,6 +87,9 @@ int main(int argc, char** argv) {
   } catch (const snake40::RunEnded& ended) {
     return ended.exitStatus;
   } catch (const snake40::PlatformError& error) {
+    std::fprintf(stderr, "snake40: %s\n", error.what());
+    return 1;
+  } catch (const std::exception& error) {
     std::fprintf(stderr, "snake40: %s\n", error.what());
     return 1;
   }

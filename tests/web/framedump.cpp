@@ -91,17 +91,6 @@ bool parseWanted(const char* text, Wanted& wanted) {
   return false;
 }
 
-bool readFile(const char* path, std::string& text) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  char buffer[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  const bool ok = !std::ferror(file);
-  std::fclose(file);
-  return ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,7 +111,7 @@ int main(int argc, char** argv) {
     wanted.push_back(w);
   }
   std::string text;
-  if (!readFile(argv[1], text)) {
+  if (!replay::readScriptFile(argv[1], text)) {
     std::fprintf(stderr, "snake40-framedump: cannot read %s\n", argv[1]);
     return 2;
   }

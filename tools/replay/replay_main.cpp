@@ -10,17 +10,6 @@
 #include "replay/script.h"
 #include "replay/scripted_device.h"
 
-namespace {
-
-bool readAll(std::FILE* file, std::string& text) {
-  char buffer[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  return !std::ferror(file);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   using namespace snake40;
   if (argc > 2) {
@@ -28,16 +17,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string text;
-  if (argc == 2) {
-    std::FILE* file = std::fopen(argv[1], "rb");
-    if (file == nullptr || !readAll(file, text)) {
-      std::fprintf(stderr, "snake40-replay: cannot read %s: %s\n", argv[1], std::strerror(errno));
-      if (file != nullptr) std::fclose(file);
-      return 2;
-    }
-    std::fclose(file);
-  } else if (!readAll(stdin, text)) {
-    std::fputs("snake40-replay: cannot read the script from standard input\n", stderr);
+  const char* path = argc == 2 ? argv[1] : nullptr;
+  if (!replay::readScriptFile(path, text)) {
+    if (path != nullptr)
+      std::fprintf(stderr, "snake40-replay: cannot read %s: %s\n", path, std::strerror(errno));
+    else
+      std::fputs("snake40-replay: cannot read the script from standard input\n", stderr);
     return 2;
   }
 

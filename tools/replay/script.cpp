@@ -399,6 +399,17 @@ bool parseLine(std::string_view raw, ScriptLine& line, bool& empty, std::string&
 
 }  // namespace
 
+bool readScriptFile(const char* path, std::string& text) {
+  std::FILE* file = path != nullptr ? std::fopen(path, "rb") : stdin;
+  if (file == nullptr) return false;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  const bool read = !std::ferror(file);
+  if (file != stdin) std::fclose(file);
+  return read;
+}
+
 bool parseScript(std::string_view text, Script& script, std::string& error) {
   script.lines.clear();
   int number = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,10 @@ struct ScriptLine {
 struct Script {
   std::vector<ScriptLine> lines;
 };
+
+// Reads a whole file (standard input when path is null) into text; false
+// when it cannot be read.
+bool readScriptFile(const char* path, std::string& text);
 
 // Reads the whole script. On the first malformed line returns false with
 // error set to "line N: what is wrong".

@@ -310,6 +310,14 @@ class TerminalDevice final : public Device {
 
   Cell seen_[screenRows][screenColumns] = {};  // the picture's cells at the last update
   Cell sent_[screenRows][screenColumns] = {};  // what the terminal shows of them
+  // The cells one update sends, gathered before any is sent.
+  struct Change {
+    short row = 0, column = 0;
+    Cell cell;
+    Pen pen;
+    bool sent = false;
+  };
+  Change changes_[screenRows * screenColumns] = {};
   std::uint64_t sentGeneration_ = 0;
   bool redrawAll_ = true;  // nothing of the picture is on the terminal yet
   bool tooSmall_ = false;
@@ -680,6 +688,8 @@ void TerminalDevice::putGlyph(std::uint8_t character, int column) {
 // ---- The picture ----------------------------------------------------------------
 
 void TerminalDevice::drawPicture(const Picture& picture) {
+  // The cells that changed, in row order.
+  int count = 0;
   for (int row = 0; row < screenRows; ++row) {
     // Most rows are as they were: one comparison passes each of them.
     if (!redrawAll_ && std::memcmp(picture.cells[row], seen_[row], sizeof seen_[row]) == 0)
@@ -694,15 +704,36 @@ void TerminalDevice::drawPicture(const Picture& picture) {
       // without scrolling it.
       if (autoMargins_ && !wrapWaits_ && screenRow == rows_ - 1 && screenColumn == columns_ - 1)
         continue;
-      const Pen pen = penOf(cell.colour, cell.background);
-      // A blank shows no foreground: any pen with the right background
-      // draws it, so a blank never changes the colour.
-      const bool blank = cell.character == 0;
-      const bool penFits =
-          blank && penKnown_ && pen_.background == pen.background && pen_.reverse == pen.reverse;
-      moveTo(screenRow, screenColumn);
-      if (!penFits) usePen(pen);
-      putGlyph(cell.character, screenColumn);
+      changes_[count++] = Change{static_cast<short>(screenRow), static_cast<short>(screenColumn),
+                                 cell, penOf(cell.colour, cell.background), false};
+    }
+  }
+  // A colour change costs more than a cursor move: the cells are sent one
+  // colour at a time, those the current colour draws first. A blank shows no
+  // foreground, so any pen with the right background draws it.
+  auto fits = [&](const Change& change, const Pen& pen) {
+    if (change.cell.character == 0)
+      return pen.background == change.pen.background && pen.reverse == change.pen.reverse;
+    return samePen(pen, change.pen);
+  };
+  int left = count;
+  while (left > 0) {
+    int first = 0;
+    while (changes_[first].sent) ++first;
+    if (!penKnown_ || !fits(changes_[first], pen_)) {
+      bool anyFits = false;
+      for (int i = first; i < count && !anyFits && penKnown_; ++i)
+        anyFits = !changes_[i].sent && fits(changes_[i], pen_);
+      if (!anyFits) usePen(changes_[first].pen);
+    }
+    const Pen pen = pen_;
+    for (int i = first; i < count; ++i) {
+      Change& change = changes_[i];
+      if (change.sent || !fits(change, pen)) continue;
+      moveTo(change.row, change.column);
+      putGlyph(change.cell.character, change.column);
+      change.sent = true;
+      --left;
     }
   }
   redrawAll_ = false;

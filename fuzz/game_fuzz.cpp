@@ -13,6 +13,7 @@
 #include <deque>
 
 #include "checks.h"
+#include "clock.h"
 #include "game/game.h"
 #include "platform/random.h"
 
@@ -23,7 +24,6 @@ namespace {
 constexpr int maxFramesPerInput = 3000;
 constexpr int maxGameOversPerInput = 3;
 constexpr int flashFillsPerGameOver = 45;
-constexpr std::int64_t hundredthsPerDay = 24LL * 60 * 60 * 100;
 
 constexpr KeyPress knownKeys[] = {
     {0, 72}, {0, 80},   {0, 75},   {0, 77},  // the arrows, drawn most often
@@ -108,11 +108,7 @@ class FuzzDevice : public Device {
     }
   }
 
-  TimeOfDay timeOfDay() override {
-    const std::int64_t t = clockHundredths_;
-    return TimeOfDay{static_cast<int>(t / 360000), static_cast<int>(t / 6000 % 60),
-                     static_cast<int>(t / 100 % 60), static_cast<int>(t % 100)};
-  }
+  TimeOfDay timeOfDay() override { return timeOfDayAt(clockHundredths_); }
 
   void beep() override {}
   void close() override {
@@ -136,7 +132,7 @@ class FuzzDevice : public Device {
   }
 
   void advanceClock(std::int64_t hundredths) {
-    clockHundredths_ = (clockHundredths_ + hundredths) % hundredthsPerDay;
+    clockHundredths_ = clockAfter(clockHundredths_, hundredths);
   }
 
   // One change read from the input; true when it lets frames run.

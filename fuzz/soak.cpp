@@ -16,6 +16,7 @@
 #include <random>
 
 #include "checks.h"
+#include "clock.h"
 #include "game/game.h"
 #include "snake/snake.h"
 
@@ -25,7 +26,6 @@ namespace {
 constexpr long defaultFrames = 1000000;
 constexpr long baselineFrame = 1000;
 constexpr long allowedGrowthKb = 1024;
-constexpr std::int64_t hundredthsPerDay = 24LL * 60 * 60 * 100;
 
 long residentKb() {
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
@@ -92,11 +92,7 @@ class SoakDevice : public Device {
     steer(queue);
   }
 
-  TimeOfDay timeOfDay() override {
-    const std::int64_t t = clockHundredths_;
-    return TimeOfDay{static_cast<int>(t / 360000), static_cast<int>(t / 6000 % 60),
-                     static_cast<int>(t / 100 % 60), static_cast<int>(t % 100)};
-  }
+  TimeOfDay timeOfDay() override { return timeOfDayAt(clockHundredths_); }
 
   void beep() override { ++beeps_; }
 
@@ -108,9 +104,7 @@ class SoakDevice : public Device {
  private:
   bool chance(long oneIn) { return below(oneIn) == 0; }
   long below(long n) { return std::uniform_int_distribution<long>(0, n - 1)(random_); }
-  void tick(long hundredths) {
-    clockHundredths_ = (clockHundredths_ + hundredths) % hundredthsPerDay;
-  }
+  void tick(long hundredths) { clockHundredths_ = clockAfter(clockHundredths_, hundredths); }
 
   // A cell the head may move onto: not an edge, not a bomb.
   static bool safe(const GameState& state, int column, int row) {

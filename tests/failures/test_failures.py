@@ -25,18 +25,15 @@ import tempfile
 import termios
 import time
 
+# The shared test modules are read straight from the source tree, leaving no compiled copies there.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+import xvfb  # noqa: E402
+from checks import Failure, check, poll  # noqa: E402
+
 SKIPPED = 77
 RUN_SECONDS = 30
 FONT_PATH = "/usr/share/consolefonts/alt-8x8.psf.gz"
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def base_env():
@@ -110,15 +107,11 @@ def font(snake40, replay):
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def unserved_display():
-    return ":%d" % next(n for n in range(6000, 7000) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
-
-
 def display(snake40):
     cases = [
         ("the window asked for, DISPLAY unset", {"SNAKE40_DISPLAY": "window"}),
         ("the window asked for, a display nobody serves",
-         {"SNAKE40_DISPLAY": "window", "DISPLAY": unserved_display()}),
+         {"SNAKE40_DISPLAY": "window", "DISPLAY": xvfb.unserved_display()}),
         ("an unknown display choice", {"SNAKE40_DISPLAY": "teletype"}),
     ]
     for name, extra in cases:
@@ -130,9 +123,9 @@ def sdl(snake40):
         ("no such video driver", {"SNAKE40_DISPLAY": "window", "SDL_VIDEODRIVER": "nonexistent"}),
         ("no such video driver, a display nobody serves",
          {"SNAKE40_DISPLAY": "window", "SDL_VIDEODRIVER": "nonexistent",
-          "DISPLAY": unserved_display()}),
+          "DISPLAY": xvfb.unserved_display()}),
         ("the X11 driver, a display nobody serves",
-         {"SNAKE40_DISPLAY": "window", "SDL_VIDEODRIVER": "x11", "DISPLAY": unserved_display()}),
+         {"SNAKE40_DISPLAY": "window", "SDL_VIDEODRIVER": "x11", "DISPLAY": xvfb.unserved_display()}),
     ]
     for name, extra in cases:
         check_one_line(name, run([snake40], extra), "snake40", 1)
@@ -216,73 +209,6 @@ def script(replay):
 
 # --- The game without sound, in a window under Xvfb ----------------------------------------
 
-class XServer:
-    def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="snake40-xvfb-")
-        read_end, write_end = os.pipe()
-        self.log = open(os.path.join(self.dir, "xvfb.log"), "w")
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", "-fbdir", self.dir],
-            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 60
-        while not number.endswith(b"\n"):
-            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-            chunk = os.read(read_end, 16) if ready else b""
-            if not chunk:
-                os.close(read_end)
-                self.close()
-                raise Failure("Xvfb did not start")
-            number += chunk
-        os.close(read_end)
-        self.env = base_env()
-        self.env.pop("XAUTHORITY", None)
-        self.env["DISPLAY"] = ":" + number.decode().strip()
-
-    def xdotool(self, *arguments):
-        done = subprocess.run(["xdotool", *arguments], env=self.env, capture_output=True,
-                              text=True, timeout=30)
-        return done.stdout if done.returncode == 0 else None
-
-    def screen(self):
-        """The X screen as (width, height, rows of (r, g, b) readers), from Xvfb's XWD file."""
-        with open(os.path.join(self.dir, "Xvfb_screen0"), "rb") as f:
-            data = f.read()
-        fields = struct.unpack(">25I", data[:100])
-        start = fields[0] + fields[19] * 12
-        stride = fields[12]
-        little = fields[7] == 0
-
-        def rgb(x, y):
-            at = start + y * stride + 4 * x
-            return (data[at + 2], data[at + 1], data[at]) if little else tuple(data[at + 1:at + 4])
-        return rgb
-
-    def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        self.log.close()
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-
-def poll(what, condition, seconds=60.0, every=0.05):
-    deadline = time.monotonic() + seconds
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure("timed out waiting for " + what)
-        time.sleep(every)
-
-
 def asks_question(server, window):
     """True when the window shows the question: something lit in the prompt's cells of
     row 1 and every other row black (in play the status row is lit, in the flash
@@ -297,7 +223,7 @@ def asks_question(server, window):
     # 1.2 times as tall as its 320 columns are wide.
     scale = min(width / 320.0, height / 240.0)
     left, top = x0 + (width - 320 * scale) / 2, y0 + (height - 240 * scale) / 2
-    rgb = server.screen()
+    rgb = server.shot().rgb
 
     def lit(x, y):
         return rgb(int(left + (x + 0.5) * scale), int(top + (y + 0.5) * 1.2 * scale)) != (0, 0, 0)
@@ -307,15 +233,12 @@ def asks_question(server, window):
 
 
 def audio(snake40):
-    for tool in ("Xvfb", "xdotool"):
-        if shutil.which(tool) is None:
-            print("skipped: %s is not installed (scripts/bootstrap installs it)" % tool)
-            return SKIPPED
-    if not os.path.exists(FONT_PATH):
-        print("skipped: no console font at " + FONT_PATH)
+    reason = xvfb.missing(FONT_PATH)
+    if reason:
+        print("skipped: " + reason)
         return SKIPPED
     for driver in ("nonexistent", "dummy"):
-        server = XServer()
+        server = xvfb.XServer(base_env())
         try:
             env = dict(server.env)
             env.update({"SNAKE40_DISPLAY": "window", "SDL_AUDIODRIVER": driver})
@@ -323,15 +246,13 @@ def audio(snake40):
             process = subprocess.Popen([snake40], env=env, stdin=subprocess.DEVNULL,
                                        stdout=subprocess.DEVNULL, stderr=stderr)
             try:
-                def find_window():
-                    check(process.poll() is None, "snake40 ended before its window appeared")
-                    found = server.xdotool("search", "--onlyvisible", "--name", "^snake40$")
-                    return found.split()[0] if found and found.split() else None
-                window = poll("the window", find_window)
+                window = poll("the window", lambda: server.find_window(process), seconds=60.0,
+                              every=0.05)
                 server.xdotool("windowfocus", window)
                 # Up ends the start pause and sends the snake into the top edge.
                 server.xdotool("key", "Up")
-                poll("the question", lambda: asks_question(server, window))
+                poll("the question", lambda: asks_question(server, window), seconds=60.0,
+                     every=0.05)
                 # Up and Down are refused at the question with a beep that has no
                 # sound card to go to; then n and Enter end the program.
                 for keys in (["Up"], ["Up", "Down"], ["n", "Return"]):
@@ -346,9 +267,7 @@ def audio(snake40):
                 check(status == 0, "SDL_AUDIODRIVER=%s: status %d, %r" % (driver, status, err))
                 check(err == "", "SDL_AUDIODRIVER=%s: wrote on standard error: %r" % (driver, err))
             finally:
-                if process.poll() is None:
-                    process.kill()
-                    process.wait()
+                xvfb.end(process)
         finally:
             server.close()
     return 0

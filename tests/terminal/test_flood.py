@@ -44,12 +44,7 @@ def flood():
         s.type_text("д")
         s.send("Enter")
         s.wait_for("the new game's head", lambda lines: s.head(lines))
-        s.wait_question()
-        s.type_text("н")
-        s.send("Enter")
-        status = s.exit_status()
-        check(status == "0", "the program ended with %s, not 0" % status)
-        s.check_terminal_restored()
+        s.answer_no()
 
 
 run_cases([("5,000 keys in play", flood)])

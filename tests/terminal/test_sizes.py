@@ -87,12 +87,7 @@ def resized_in_play():
         s.resize(60, 31)  # larger: the picture moves to the middle
         s.wait_for("the picture centred in 60x31", lambda lines: check_whole_picture(s, lines)
                    and all(line[:10].strip() == "" for line in lines))
-        s.wait_question()
-        s.type_text("н")
-        s.send("Enter")
-        status = s.exit_status()
-        check(status == "0", "the program ended with %s, not 0" % status)
-        s.check_terminal_restored()
+        s.answer_no()
 
 
 def resized_at_question():

@@ -17,17 +17,11 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 RECORDER = os.path.join(HERE, "run_recorded.py")
 
+sys.path.insert(0, os.path.join(HERE, "..", "lib"))
+from checks import Failure, check, poll  # noqa: E402
+
 HEAD = "\u263a"  # the snake's head
 QUESTION = "Продолжить (д/н)?"
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 class Cell:
@@ -199,14 +193,7 @@ class Session:
             time.sleep(interval)
 
     def wait_until(self, what, condition, timeout=15.0, interval=0.05):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = condition()
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise Failure("timed out waiting for %s" % what)
-            time.sleep(interval)
+        return poll(what, condition, seconds=timeout, every=interval)
 
     def wait_started(self):
         """Waits until the game has taken over the terminal (the start pause runs)."""
@@ -219,6 +206,16 @@ class Session:
         return self.wait_for("the question on the top row",
                              lambda lines: self.picture_rows(lines)[0].startswith(QUESTION)
                              and lines, timeout=timeout)
+
+    def answer_no(self):
+        """At the question: н and Enter end the program with status 0, and the terminal
+        is given back as it was."""
+        self.wait_question()
+        self.type_text("н")
+        self.send("Enter")
+        status = self.exit_status()
+        check(status == "0", "the program ended with %s, not 0" % status)
+        self.check_terminal_restored()
 
     # ---- the recorder's files -----------------------------------------------
 

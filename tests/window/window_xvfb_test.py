@@ -14,13 +14,16 @@ file. Keys go in through xdotool as a player's keyboard would send them.
 import argparse
 import gzip
 import os
-import select
-import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
+
+# The shared test modules are read straight from the source tree, leaving no compiled copies there.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+import xvfb  # noqa: E402
+from checks import Failure, check, poll  # noqa: E402
 
 SKIPPED = 77
 FONT_PATH = "/usr/share/consolefonts/alt-8x8.psf.gz"
@@ -40,27 +43,6 @@ PICTURE_RECT = {
 }
 
 
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def poll(what, condition, seconds=30.0, every=0.02):
-    """Calls condition until it returns something true; fails after the deadline."""
-    deadline = time.monotonic() + seconds
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure("timed out waiting for " + what)
-        time.sleep(every)
-
-
 def load_font():
     with gzip.open(FONT_PATH) as f:
         data = f.read()
@@ -68,26 +50,13 @@ def load_font():
     return [data[4 + 8 * c: 12 + 8 * c] for c in range(256)]
 
 
-class Shot:
-    """One look at the X screen, read from Xvfb's screen file (XWD format)."""
+class Shot(xvfb.Shot):
+    """One look at the X screen, which must be in 24-bit colour."""
 
     def __init__(self, data):
-        fields = struct.unpack(">25I", data[:100])
-        header_size, bits_per_pixel, bytes_per_line = fields[0], fields[11], fields[12]
-        self.width, self.height = fields[4], fields[5]
-        self.little_endian = fields[7] == 0
-        red_mask, green_mask, blue_mask = fields[14], fields[15], fields[16]
-        check(bits_per_pixel == 32 and red_mask == 0xFF0000 and green_mask == 0xFF00
-              and blue_mask == 0xFF, "the X screen is not 24-bit colour")
-        self.data = data
-        self.start = header_size + fields[19] * 12
-        self.stride = bytes_per_line
-
-    def rgb(self, x, y):
-        at = self.start + y * self.stride + 4 * x
-        if self.little_endian:
-            return (self.data[at + 2], self.data[at + 1], self.data[at])
-        return (self.data[at + 1], self.data[at + 2], self.data[at + 3])
+        super().__init__(data)
+        check(self.bits_per_pixel == 32 and self.masks == (0xFF0000, 0xFF00, 0xFF),
+              "the X screen is not 24-bit colour")
 
     def picture(self, window, rect):
         """The 320x200 colour indexes scaled back from the centre of each picture pixel
@@ -102,31 +71,12 @@ class Shot:
         return rows
 
 
-class XServer:
+class XServer(xvfb.XServer):
     def __init__(self, x_helper):
-        self.dir = tempfile.mkdtemp(prefix="snake40-xvfb-")
-        read_end, write_end = os.pipe()
-        self.log = open(os.path.join(self.dir, "xvfb.log"), "w")
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", "-fbdir", self.dir],
-            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 60
-        while not number.endswith(b"\n"):
-            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-            chunk = os.read(read_end, 16) if ready else b""
-            if not chunk:
-                os.close(read_end)
-                self.close()
-                raise Failure("Xvfb did not start")
-            number += chunk
-        os.close(read_end)
-        self.env = dict(os.environ)
-        for name in ("WAYLAND_DISPLAY", "SNAKE40_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY"):
-            self.env.pop(name, None)
-        self.env["DISPLAY"] = ":" + number.decode().strip()
+        env = dict(os.environ)
+        for name in ("WAYLAND_DISPLAY", "SNAKE40_DISPLAY", "SDL_VIDEODRIVER"):
+            env.pop(name, None)
+        super().__init__(env)
         # The Russian letters the test types get keys of their own, as a Russian layout
         # has them: xdotool's remapping of a spare key for the moment of a press races a
         # busy program that reads the key map after the press.
@@ -134,24 +84,7 @@ class XServer:
                        timeout=30)
 
     def shot(self):
-        with open(os.path.join(self.dir, "Xvfb_screen0"), "rb") as f:
-            return Shot(f.read())
-
-    def xdotool(self, *arguments):
-        done = subprocess.run(["xdotool", *arguments], env=self.env, capture_output=True,
-                              text=True, timeout=30)
-        return done.stdout if done.returncode == 0 else None
-
-    def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        self.log.close()
-        shutil.rmtree(self.dir, ignore_errors=True)
+        return Shot(self.screen_bytes())
 
 
 class Game:
@@ -168,9 +101,7 @@ class Game:
         self.font = load_font()
 
     def find_window(self):
-        check(self.process.poll() is None, "snake40 ended before its window appeared")
-        found = self.server.xdotool("search", "--onlyvisible", "--name", "^snake40$")
-        return found.split()[0] if found and found.split() else None
+        return self.server.find_window(self.process)
 
     def geometry(self):
         out = self.server.xdotool("getwindowgeometry", "--shell", self.window) or ""
@@ -212,9 +143,7 @@ class Game:
         return self.stderr.read().decode(errors="replace")
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+        xvfb.end(self.process)
 
 
 def cell_shows(picture, font, column, row, byte, colour):
@@ -427,8 +356,7 @@ def no_display(snake40):
     base = dict(os.environ)
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "SNAKE40_DISPLAY", "SDL_VIDEODRIVER"):
         base.pop(name, None)
-    unserved = ":%d" % next(n for n in range(6000, 7000)
-                            if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+    unserved = xvfb.unserved_display()
     cases = [
         ("the window asked for, no display", {"SNAKE40_DISPLAY": "window"}),
         ("no display and no terminal", {}),
@@ -461,12 +389,9 @@ def main():
         if args.scenario == "no_display":
             no_display(args.snake40)
         else:
-            for tool in ("Xvfb", "xdotool"):
-                if shutil.which(tool) is None:
-                    print("skipped: %s is not installed (scripts/bootstrap installs it)" % tool)
-                    return SKIPPED
-            if not os.path.exists(FONT_PATH):
-                print("skipped: no console font at " + FONT_PATH)
+            reason = xvfb.missing(FONT_PATH)
+            if reason:
+                print("skipped: " + reason)
                 return SKIPPED
             server = XServer(args.x_helper)
             try:

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -107,7 +108,7 @@ void evictCaches() {
 }
 
 void timeFrames(benchmark::State& bench, const FieldSize& size, bool wipeMessageRow,
-                bool coldCaches = false) {
+                bool coldCaches = false, int pauseMs = 0) {
   BenchDevice& device = benchScreen();
   const GameState prepared = preparedState(size, wipeMessageRow);
   const RandomSource startSource = randomSource();
@@ -117,6 +118,7 @@ void timeFrames(benchmark::State& bench, const FieldSize& size, bool wipeMessage
   std::uint64_t changes = 0;
   for (auto _ : bench) {
     if (coldCaches) evictCaches();
+    if (pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
     std::memcpy(&state, &prepared, sizeof state);
     randomSource() = startSource;
     const std::uint64_t generation = textScreen().picture.generation;
@@ -158,6 +160,13 @@ void fullestFrameColdCaches(benchmark::State& bench) {
   timeFrames(bench, everyListFull, true, true);
 }
 
+// The mid-game frame as play runs it: after its 100 ms asleep, when the
+// processor has been elsewhere and the frame's code and data come back from
+// memory.
+void midGameFrameAfterPause(benchmark::State& bench) {
+  timeFrames(bench, midGame, false, false, 100);
+}
+
 // The floor of the hand timing: two steady-clock reads around nothing. Every
 // frame figure above includes it once.
 void timingFloor(benchmark::State& bench) {
@@ -173,6 +182,7 @@ BENCHMARK(emptyFieldFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(midGameFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(fullestFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(fullestFrameColdCaches)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
+BENCHMARK(midGameFrameAfterPause)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30);
 BENCHMARK(timingFloor)->UseManualTime()->Unit(benchmark::kNanosecond);
 
 }  // namespace

@@ -8,7 +8,8 @@
 # and then in a window (Xvfb), steering round a square of five cells a side
 # every half second so the snake stays away from the edges. Should it die all
 # the same (a bomb that came down on its way), the question is answered "д"
-# and play goes on. Prints, over the seconds of play:
+# and play goes on. Prints, over the half seconds that were all play (the
+# terminal's figures leave out a game over's flash and question):
 #   terminal: CPU seconds, CPU per move, % of one core, peak RSS, bytes written
 #             to the terminal per second and per move, and bytes per move over
 #             the first 20 frames of the game;
@@ -45,7 +46,7 @@ while [ $# -gt 0 ]; do
       shift 2 || true
       ;;
     -h | --help)
-      sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'
+      sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'
       exit 0
       ;;
     -*) echo "play-cost: unknown option $1 (see --help)" >&2; exit 2 ;;
@@ -253,8 +254,9 @@ measure_terminal() {
     fi
     sleep 0.05
   done
-  [ -n "$pane_pid" ] && [ "$(readlink "/proc/$pane_pid/exe" 2>/dev/null)" = "$game" ] ||
+  if [ -z "$pane_pid" ] || [ "$(readlink "/proc/$pane_pid/exe" 2>/dev/null)" != "$game" ]; then
     die "the game did not start in tmux: $(pane_text | head -3)"
+  fi
   game_pid="$pane_pid"
   # Nothing more is written until the pause ends: wait for the pipe to settle.
   local size=-1
@@ -262,19 +264,27 @@ measure_terminal() {
     size="$(stat -c %s "$out")"
     sleep 0.2
   done
-  local start_offset start_cpu start_written first20_written=""
+  local start_offset start_written first20_written=""
   start_offset="$(stat -c %s "$out")"
-  start_cpu="$(cpu_ns "$game_pid")"
   start_written="$(written_bytes "$game_pid")"
+  # The figures add up the half seconds that were all play: those at whose
+  # start and end the screen showed the snake. The flash of a game over and
+  # the question are left out, with the half seconds they fell in.
+  local last_cpu last_written last_us last_clean=1 clean
+  local counted_stat=0 counted_sched=0 counted_bytes=0 counted_us=0
+  last_cpu="$(cpu_ns "$game_pid")"
+  last_written="$start_written"
   local t0
   t0="$(now_us)"
+  last_us="$t0"
   # The key that ends the start pause is the first key of play: right, as
   # the snake already goes.
   tmux_ send-keys -t play Right
   # Frame k's drawing is shown at the wait of frame k + 1, 100 ms later:
   # 2.05 s after the key, frames 1 to 20 are on the terminal and 21 is not.
   local first20_us=$((t0 + 2050000))
-  local turn=0 step=1 deaths=0 lost_us=0 end_us=$((t0 + seconds * 1000000)) next seen_us
+  local turn=0 step=1 deaths=0 end_us=$((t0 + seconds * 1000000)) next
+  local now_cpu now_written now_at screen s0 c0 s1 c1
   next=$((t0 + 500000))
   while [ "$next" -le "$end_us" ]; do
     if [ -z "$first20_written" ] && [ "$first20_us" -lt "$next" ]; then
@@ -283,28 +293,39 @@ measure_terminal() {
     fi
     sleep_until_us "$next"
     kill -0 "$game_pid" 2>/dev/null || die "the game ended during play"
-    pane_text >"$work/screen-$step.txt"
-    if grep -q 'Продолжить' "$work/screen-$step.txt"; then
+    now_cpu="$(cpu_ns "$game_pid")"
+    now_written="$(written_bytes "$game_pid")"
+    now_at="$(now_us)"
+    screen="$work/screen-$step.txt"
+    pane_text >"$screen"
+    clean=0
+    if grep -q '☺' "$screen" && ! grep -q 'Продолжить' "$screen"; then clean=1; fi
+    if [ "$last_clean" = 1 ] && [ "$clean" = 1 ]; then
+      read -r s0 c0 <<<"$last_cpu"
+      read -r s1 c1 <<<"$now_cpu"
+      counted_stat=$((counted_stat + s1 - s0))
+      counted_sched=$((counted_sched + c1 - c0))
+      counted_bytes=$((counted_bytes + now_written - last_written))
+      counted_us=$((counted_us + now_at - last_us))
+    fi
+    last_cpu="$now_cpu"
+    last_written="$now_written"
+    last_us="$now_at"
+    last_clean="$clean"
+    if grep -q 'Продолжить' "$screen"; then
       # A bomb met the head: a new game from the start cell, heading right.
-      # Lost to moving: the flash (45 fills of 25 ms), on average a quarter
-      # of a second before the question was seen, and the answer.
-      seen_us="$(now_us)"
       deaths=$((deaths + 1))
       tmux_ send-keys -t play -l 'д'
       tmux_ send-keys -t play Enter
-      lost_us=$((lost_us + 1125000 + 250000 + $(now_us) - seen_us))
       turn=0
     else
-      tmux_ send-keys -t play "$(next_turn_tmux "$work/screen-$step.txt" "$turn")"
+      tmux_ send-keys -t play "$(next_turn_tmux "$screen" "$turn")"
       turn=$((turn + 1))
     fi
     step=$((step + 1))
     next=$((t0 + step * 500000))
   done
-  sleep_until_us "$end_us"
-  local end_cpu end_written rss t1
-  end_cpu="$(cpu_ns "$game_pid")"
-  end_written="$(written_bytes "$game_pid")"
+  local rss t1
   rss="$(peak_rss_kb "$game_pid")"
   t1="$(now_us)"
   sleep 0.3 # the pipe catches up
@@ -314,19 +335,18 @@ measure_terminal() {
 
   # A move is a frame, and a frame lasts its 100 ms pause: the moves are the
   # time of play in tenths of a second.
-  local moves=$(((t1 - t0 - lost_us + 50000) / 100000))
-  [ "$moves" -gt 0 ] || die "no time was left for moving"
-  local wall_s cpu_stat cpu_sched bytes cpu_per_move core_pct
+  local moves=$(((counted_us + 50000) / 100000))
+  [ "$moves" -gt 0 ] || die "no half second of play was left to count"
+  local wall_s counted_s cpu_stat cpu_sched bytes cpu_per_move core_pct
   wall_s="$(ratio "$((t1 - t0))" 1000000 1 2)"
-  read -r s0 c0 <<<"$start_cpu"
-  read -r s1 c1 <<<"$end_cpu"
-  cpu_stat=$((s1 - s0))
-  cpu_sched=$((c1 - c0))
-  bytes=$((end_written - start_written))
+  counted_s="$(ratio "$counted_us" 1000000 1 2)"
+  cpu_stat="$counted_stat"
+  cpu_sched="$counted_sched"
+  bytes="$counted_bytes"
   cpu_per_move="$(ratio "$cpu_sched" "$moves" 0.001 1)"
-  core_pct="$(ratio "$cpu_sched" "$((t1 - t0))" 0.1 3)"
-  echo "terminal (tmux 80x30, TERM=tmux-256color): ${wall_s} s of play, $moves moves$(
-    [ "$deaths" -gt 0 ] && echo " (about: $deaths game(s) over, answered д)")"
+  core_pct="$(ratio "$cpu_sched" "$counted_us" 0.1 3)"
+  echo "terminal (tmux 80x30, TERM=tmux-256color): ${wall_s} s of play, ${counted_s} s counted, $moves moves$(
+    [ "$deaths" -gt 0 ] && echo " ($deaths game(s) over, answered д: the flash and the question are not counted)")"
   printf '  %-28s %s s (stat: %s s)\n' "CPU" "$(ratio "$cpu_sched" 1000000000 1 4)" \
     "$(ratio "$cpu_stat" 1000000000 1 2)"
   printf '  %-28s %s us   goal under 50 us: %s\n' "CPU per move" "$cpu_per_move" \
@@ -339,8 +359,8 @@ measure_terminal() {
     "$(verdict "$core_pct" 0.1)"
   printf '  %-28s %s MB   goal under 10 MB: %s\n' "peak RSS" "$(ratio "$rss" 1024 1 1)" \
     "$(verdict "$rss" 10240)"
-  printf '  %-28s %s (%s a second; the terminal received %s)\n' "bytes written" "$bytes" \
-    "$(ratio "$bytes" "$wall_s" 1 0)" "$((end_offset - start_offset))"
+  printf '  %-28s %s (%s a second; the terminal received %s in all)\n' "bytes written" "$bytes" \
+    "$(ratio "$bytes" "$counted_s" 1 0)" "$((end_offset - start_offset))"
   printf '  %-28s %s   goal at most 40: %s\n' "bytes per move" "$(ratio "$bytes" "$moves" 1 1)" \
     "$(verdict "$(ratio "$bytes" "$moves" 1 3)" 40 '<=')"
   local first20=$((first20_written - start_written))

@@ -2,11 +2,15 @@
 //
 // snake40-wait-floor FRAMES BYTES REPORT: FRAMES times, looks for a key
 // without waiting, writes BYTES bytes to the terminal (the cursor sent home
-// and blanks) and waits 100 ms in poll on standard input, as a terminal game
-// does at each frame. Writes the processor time of one such frame, in
-// microseconds, to the file REPORT. The game's own figure can be no lower.
+// and blanks) and waits 100 ms on standard input (in epoll where there is
+// one, as the game does, else in poll), as a terminal game does at each frame. Writes the processor
+// time of one such frame, in microseconds, to the file REPORT. The game's own figure can be no
+// lower.
 #include <poll.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/epoll.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,12 +41,29 @@ int main(int argc, char** argv) {
   char text[208];
   std::memset(text, ' ', sizeof text);
   std::memcpy(text, "\033[H", 3);
+  int watch = -1;
+#if defined(__linux__)
+  watch = epoll_create1(EPOLL_CLOEXEC);
+  epoll_event interest{};
+  interest.events = EPOLLIN;
+  if (watch >= 0 && epoll_ctl(watch, EPOLL_CTL_ADD, STDIN_FILENO, &interest) != 0) watch = -1;
+#endif
+  auto waitForKeyboard = [watch](int timeoutMs) {
+#if defined(__linux__)
+    if (watch >= 0) {
+      epoll_event event{};
+      epoll_wait(watch, &event, 1, timeoutMs);
+      return;
+    }
+#endif
+    pollfd keyboard{STDIN_FILENO, POLLIN, 0};
+    poll(&keyboard, 1, timeoutMs);
+  };
   const long long start = cpuNanoseconds();
   for (int frame = 0; frame < frames; ++frame) {
-    pollfd keyboard{STDIN_FILENO, POLLIN, 0};
-    poll(&keyboard, 1, 0);
+    waitForKeyboard(0);
     if (bytes > 0 && write(STDOUT_FILENO, text, static_cast<std::size_t>(bytes)) < 0) return 1;
-    poll(&keyboard, 1, 100);
+    waitForKeyboard(100);
   }
   const double perFrameUs = static_cast<double>(cpuNanoseconds() - start) / 1000.0 / frames;
   std::FILE* report = std::fopen(argv[3], "w");

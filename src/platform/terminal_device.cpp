@@ -6,8 +6,9 @@
 // sends the 40x25 cells itself, with the terminal's own strings: only the cells
 // that differ from what was sent last, only when the game waits, and a colour
 // only where it changes, so a moving snake costs a few bytes a frame. Waits
-// block in poll on the keyboard and on a pipe that the signal handlers write
-// to, so a waiting game costs nothing.
+// block on the keyboard and on a pipe that the signal handlers write to (in
+// epoll where there is one: set up once, it costs less a wake-up than poll),
+// so a waiting game costs nothing.
 #include "platform/terminal_device.h"
 
 #include <curses.h>
@@ -15,6 +16,9 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#if defined(__linux__)
+#include <sys/epoll.h>
+#endif
 #include <termcap.h>
 #include <termios.h>
 #include <unistd.h>
@@ -277,10 +281,20 @@ class TerminalDevice final : public Device {
   int drainInput(KeyQueue& queue);
   void endIfSignalled() const;
 
+  // What a wait on the keyboard and the wake-up pipe found.
+  struct Readiness {
+    bool typed = false;  // the keyboard has something to read
+    bool gone = false;   // the terminal hung up
+    bool woken = false;  // a signal came
+  };
+  void watchInput();
+  Readiness awaitInput(int timeoutMs);
+
   SCREEN* screen_ = nullptr;
   bool givenBack_ = false;  // the program has ended: the terminal is the shell's again
   bool signalsCaught_ = false;
   struct sigaction previous_[caughtCount] = {};
+  int watchFd_ = -1;  // the epoll set of the keyboard and the pipe; -1: poll them
 
   TerminalKeyCodes keyCodes_;
   TerminalKeyReader keyReader_;
@@ -344,6 +358,7 @@ TerminalDevice::TerminalDevice() {
   // signals to us instead of exiting on them itself.
   catchSignals();
   try {
+    watchInput();
     setUpScreen();
   } catch (...) {
     releaseTerminal();
@@ -355,6 +370,7 @@ TerminalDevice::TerminalDevice() {
 TerminalDevice::~TerminalDevice() {
   releaseTerminal();
   releaseSignals();
+  if (watchFd_ >= 0) ::close(watchFd_);
 }
 
 void TerminalDevice::catchSignals() {
@@ -809,6 +825,55 @@ void TerminalDevice::endIfSignalled() const {
   if (endingSignal != 0) throw RunEnded{128 + endingSignal};
 }
 
+void TerminalDevice::watchInput() {
+#if defined(__linux__)
+  watchFd_ = epoll_create1(EPOLL_CLOEXEC);
+  if (watchFd_ < 0) return;  // poll does the same, at a little more a wait
+  const int watched[2] = {STDIN_FILENO, wakeReadFd};
+  for (const int fd : watched) {
+    epoll_event interest{};
+    interest.events = EPOLLIN;
+    interest.data.fd = fd;
+    if (epoll_ctl(watchFd_, EPOLL_CTL_ADD, fd, &interest) != 0) {
+      ::close(watchFd_);
+      watchFd_ = -1;
+      return;
+    }
+  }
+#endif
+}
+
+TerminalDevice::Readiness TerminalDevice::awaitInput(int timeoutMs) {
+  Readiness found;
+  auto note = [&found](int fd, bool readable, bool failed) {
+    if (fd == wakeReadFd) {
+      found.woken = found.woken || readable;
+    } else {
+      found.typed = found.typed || readable;
+      found.gone = found.gone || failed;
+    }
+  };
+#if defined(__linux__)
+  if (watchFd_ >= 0) {
+    epoll_event events[2];
+    const int count = epoll_wait(watchFd_, events, 2, timeoutMs);
+    if (count < 0 && errno != EINTR)
+      throw PlatformError(std::string("cannot wait for the keyboard: ") + std::strerror(errno));
+    for (int i = 0; i < count; ++i)
+      note(events[i].data.fd, (events[i].events & EPOLLIN) != 0,
+           (events[i].events & (EPOLLHUP | EPOLLERR)) != 0);
+    return found;
+  }
+#endif
+  pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeReadFd, POLLIN, 0}};
+  if (poll(watched, 2, timeoutMs) < 0 && errno != EINTR)
+    throw PlatformError(std::string("cannot wait for the keyboard: ") + std::strerror(errno));
+  for (const pollfd& entry : watched)
+    note(entry.fd, (entry.revents & POLLIN) != 0,
+         (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0);
+  return found;
+}
+
 int TerminalDevice::drainInput(KeyQueue& queue) {
   int arrived = 0;
   KeyPress presses[2];
@@ -846,10 +911,8 @@ bool TerminalDevice::wait(WaitKind kind, int durationMs, const Picture& picture,
       if (left <= 0) return false;
       timeoutMs = static_cast<int>(left);
     }
-    pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeReadFd, POLLIN, 0}};
-    if (poll(watched, 2, timeoutMs) < 0 && errno != EINTR)
-      throw PlatformError(std::string("cannot wait for the keyboard: ") + std::strerror(errno));
-    if (watched[1].revents & POLLIN) {
+    const Readiness found = awaitInput(timeoutMs);
+    if (found.woken) {
       char bytes[64];
       while (read(wakeReadFd, bytes, sizeof bytes) > 0) {
       }
@@ -860,9 +923,8 @@ bool TerminalDevice::wait(WaitKind kind, int durationMs, const Picture& picture,
       present(picture, caretWanted);
     }
     // The terminal went away (its window was closed): as if it had hung up on us.
-    if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) || outputLost_)
-      throw RunEnded{128 + SIGHUP};
-    if (watched[0].revents & POLLIN) {
+    if (found.gone || outputLost_) throw RunEnded{128 + SIGHUP};
+    if (found.typed) {
       const int arrived = drainInput(queue);
       if (kind == WaitKind::startPause && arrived > 0) return true;
       if (kind == WaitKind::keyWait && queue.count > 0) return true;
@@ -875,7 +937,11 @@ bool TerminalDevice::wait(WaitKind kind, int durationMs, const Picture& picture,
 
 void TerminalDevice::collectKeys(KeyQueue& queue) {
   endIfSignalled();
-  if (!givenBack_) drainInput(queue);
+  if (givenBack_) return;
+  // Most frames find nothing typed: one look at the keyboard tells, without
+  // going through the library's reader (whose buffer the last drain emptied).
+  // A hang-up is left to the wait, which ends the run on it.
+  if (awaitInput(0).typed) drainInput(queue);
 }
 
 }  // namespace

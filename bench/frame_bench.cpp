@@ -138,8 +138,10 @@ void timeFrames(benchmark::State& bench, const FieldSize& size, bool wipeMessage
     bench.SkipWithError("the snake died in a timed frame");
     return;
   }
-  // One more frame, untimed, to show that the timed ones were full.
+  // One more frame, untimed, on the same field and random stream, to show
+  // that the timed ones were full.
   std::memcpy(&state, &prepared, sizeof state);
+  randomSource() = startSource;
   runFrame(state);
   const std::string changed = changedField(state, size);
   if (!changed.empty()) bench.SkipWithError(changed.c_str());

@@ -34,17 +34,14 @@ keep=""
 game=""
 while [ $# -gt 0 ]; do
   case "$1" in
-    --seconds)
-      seconds="${2:-}"
-      shift 2 || true
+    --seconds | --keep)
+      if [ $# -lt 2 ]; then echo "play-cost: $1 needs a value (see --help)" >&2; exit 2; fi
+      if [ "$1" = --seconds ]; then seconds="$2"; else keep="$2"; fi
+      shift 2
       ;;
     --terminal-only) want_window=0; shift ;;
     --window-only) want_terminal=0; shift ;;
     --check) check=1; shift ;;
-    --keep)
-      keep="${2:-}"
-      shift 2 || true
-      ;;
     -h | --help)
       sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'
       exit 0

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "field/bombs.h"
 #include "game/game.h"
 #include "game/game_state.h"
 #include "platform/font.h"
@@ -136,14 +137,6 @@ inline void checkState(const GameState& state) {
   }
 }
 
-inline bool headOnBombCell(const GameState& state) {
-  const Segment& head = segment(state, 1);
-  for (int k = 1; k <= state.bombs.count; ++k)
-    if (at(state.bombs, k).bombX == head.segmentX && at(state.bombs, k).bombY == head.segmentY)
-      return true;
-  return false;
-}
-
 // After a frame that ran all its steps: every segment the frame drew lies on
 // the field (one never given a cell holds 0,0 and was not drawn), the head is
 // neither on an edge nor on a bomb, and the status row's label is there.
@@ -158,7 +151,7 @@ inline void checkAfterFrame(const GameState& state) {
   const Segment& head = segment(state, 1);
   SNAKE40_REQUIRE(head.segmentX >= 2 && head.segmentX <= 39);
   SNAKE40_REQUIRE(head.segmentY >= 1 && head.segmentY <= 22);
-  SNAKE40_REQUIRE(!headOnBombCell(state));
+  SNAKE40_REQUIRE(!headOnBomb(state));
   // The label is drawn every frame; only the blanks of an effect running out
   // may have been printed over it since.
   static constexpr Cp866Text label{"Патроны:"};
@@ -176,7 +169,7 @@ inline void checkAfterDeath(const GameState& state) {
   const Segment& head = segment(state, 1);
   const bool onEdge =
       head.segmentX == 1 || head.segmentX == 40 || head.segmentY == 0 || head.segmentY == 23;
-  SNAKE40_REQUIRE(onEdge || headOnBombCell(state));
+  SNAKE40_REQUIRE(onEdge || headOnBomb(state));
 }
 
 // Just after a new game began: what the new game resets, and a cleared screen.

@@ -13,8 +13,8 @@
 #include <deque>
 
 #include "checks.h"
-#include "clock.h"
 #include "game/game.h"
+#include "platform/clock.h"
 #include "platform/random.h"
 
 namespace snake40::fuzz {
@@ -36,13 +36,13 @@ class FuzzDevice : public Device {
  public:
   explicit FuzzDevice(FuzzedDataProvider& input) : input_(input) {}
 
-  bool wait(WaitKind kind, int, const Picture&, KeyQueue& queue) override {
+  bool wait(WaitKind kind, int durationMs, const Picture&, KeyQueue& queue) override {
     switch (kind) {
       case WaitKind::startPause: {
         newGameNext_ = true;
         const std::uint8_t how = input_.ConsumeIntegral<std::uint8_t>();
         if (how < 128) {
-          advanceClock(401);  // the full 73 ticks
+          advanceClock(durationMs / 10);  // the whole pause
           return false;
         }
         if (how & 1) pushKey(queue, knownKey());  // otherwise a modifier alone

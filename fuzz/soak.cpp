@@ -16,8 +16,8 @@
 #include <random>
 
 #include "checks.h"
-#include "clock.h"
 #include "game/game.h"
+#include "platform/clock.h"
 #include "snake/snake.h"
 
 namespace snake40::fuzz {
@@ -41,11 +41,11 @@ class SoakDevice : public Device {
  public:
   SoakDevice(long frames, std::uint32_t seed) : framesWanted_(frames), random_(seed) {}
 
-  bool wait(WaitKind kind, int, const Picture&, KeyQueue& queue) override {
+  bool wait(WaitKind kind, int durationMs, const Picture&, KeyQueue& queue) override {
     switch (kind) {
       case WaitKind::startPause:
         if (chance(2)) {
-          tick(401);
+          tick(durationMs / 10);  // the whole pause
           return false;
         }
         pushKey(queue, KeyPress{0, 77});

@@ -42,6 +42,8 @@ void append(FieldObjectList<Record, Room>& list, const Record& record) {
 // place is cleared to zeros.
 template <typename Record, int Room>
 void removeAt(FieldObjectList<Record, Room>& list, int k) {
+  // A count above the room never happens; saying so lets the compiler see
+  // that no index here leaves the entries.
   if (k < 1 || k > list.count || list.count > Room) return;
   for (int j = k; j < list.count; ++j) list.entries[j - 1] = list.entries[j];
   list.entries[list.count - 1] = Record{};

@@ -86,10 +86,7 @@ int main(int argc, char** argv) {
     return snake40::runProgram(*device, font);
   } catch (const snake40::RunEnded& ended) {
     return ended.exitStatus;
-  } catch (const snake40::PlatformError& error) {
-    std::fprintf(stderr, "snake40: %s\n", error.what());
-    return 1;
-  } catch (const std::exception& error) {
+  } catch (const std::exception& error) {  // a PlatformError, or anything unforeseen
     std::fprintf(stderr, "snake40: %s\n", error.what());
     return 1;
   }

@@ -14,18 +14,13 @@
 #include <cstdio>
 
 #include "platform/browser_keys.h"
+#include "platform/clock.h"
 #include "platform/cp866.h"
+#include "platform/ega_palette.h"
 
 namespace snake40 {
 
 namespace {
-
-constexpr std::uint8_t egaPalette[16][3] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
 
 // The keys that went down since the last drain, in order. A wait drains them
 // at least every 100 ms, so the room is never reached by a player; past it a
@@ -259,11 +254,10 @@ class PageClock {
       throw PlatformError("the test page wants ?clock=HH:MM:SS.CC&pace=N (0 to 100000)");
   }
   long hundredths() const { return hundredths_; }
-  void advance(long hundredths) { hundredths_ = (hundredths_ + hundredths) % hundredthsPerDay; }
+  void advance(long hundredths) { hundredths_ = clockAfter(hundredths_, hundredths); }
   long paceHundredths() const { return paceHundredths_; }
 
  private:
-  static constexpr long hundredthsPerDay = 24L * 60 * 60 * 100;
   long hundredths_ = 0;
   long paceHundredths_ = 0;
 };
@@ -330,13 +324,13 @@ class BrowserDevice final : public Device {
           if (left <= 0) break;
           sleepUntilKeyDown(left);
         }
-        clock_.advance(fullStartPauseHundredths);
+        clock_.advance(durationMs / 10);  // the whole pause
         return false;
       case WaitKind::keyWait:
         if (queue.count > 0) return true;
         if (picture.caretVisible) {
-          const std::uint8_t* rgb = egaPalette[caretColour(picture)];
-          showCaret(picture.caretRow, picture.caretColumn, rgb[0], rgb[1], rgb[2]);
+          const Rgb& rgb = egaPalette[caretColour(picture)];
+          showCaret(picture.caretRow, picture.caretColumn, rgb.red, rgb.green, rgb.blue);
         }
         while (queue.count == 0) {
           drain(queue);
@@ -362,19 +356,13 @@ class BrowserDevice final : public Device {
     drain(queue);
   }
 
-  TimeOfDay timeOfDay() override {
-    const long t = clock_.hundredths();
-    return TimeOfDay{static_cast<int>(t / 360000), static_cast<int>(t / 6000 % 60),
-                     static_cast<int>(t / 100 % 60), static_cast<int>(t % 100)};
-  }
+  TimeOfDay timeOfDay() override { return timeOfDayAt(clock_.hundredths()); }
 
   void beep() override { playBeep(); }
 
   void close() override { stop(); }
 
  private:
-  static constexpr long fullStartPauseHundredths = 401;  // 73 ticks of the 18.2 Hz clock
-
   // Moves the keys that went down into the queue (a press that finds it full
   // is dropped there); true when any key went down, a modifier alone included.
   bool drain(KeyQueue& queue) {
@@ -396,10 +384,10 @@ class BrowserDevice final : public Device {
   void present(const Picture& picture) {
     if (presented_ && picture.generation == presentedGeneration_) return;
     for (int i = 0; i < pixelWidth * pixelHeight; ++i) {
-      const std::uint8_t* rgb = egaPalette[picture.pixels[i] & 15];
-      rgba_[i * 4] = rgb[0];
-      rgba_[i * 4 + 1] = rgb[1];
-      rgba_[i * 4 + 2] = rgb[2];
+      const Rgb& rgb = egaPalette[picture.pixels[i] & 15];
+      rgba_[i * 4] = rgb.red;
+      rgba_[i * 4 + 1] = rgb.green;
+      rgba_[i * 4 + 2] = rgb.blue;
       rgba_[i * 4 + 3] = 255;
     }
     showPixels(rgba_, pixelWidth, pixelHeight);

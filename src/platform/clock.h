@@ -1,6 +1,8 @@
 // clock.h -- the time of day as the game reads it
 #pragma once
 
+#include <cstdint>
+
 #include "platform/device.h"
 
 namespace snake40 {
@@ -17,5 +19,22 @@ ClockText clockTextOf(const TimeOfDay& time);
 // the reading; used only to reseed the random source.
 float secondsSinceMidnight();
 float secondsSinceMidnightOf(const TimeOfDay& time);
+
+// A made-up clock (the replay's, the test page's, the fuzzers'), kept as
+// hundredths of a second since midnight and run on past midnight into the
+// next day, as the machine's clock does.
+inline constexpr std::int64_t hundredthsPerDay = 24LL * 60 * 60 * 100;
+
+// The clock the given hundredths later.
+constexpr std::int64_t clockAfter(std::int64_t clockHundredths, std::int64_t hundredths) {
+  return (clockHundredths + hundredths) % hundredthsPerDay;
+}
+
+// The time of day such a clock tells.
+constexpr TimeOfDay timeOfDayAt(std::int64_t clockHundredths) {
+  const std::int64_t t = clockHundredths;
+  return TimeOfDay{static_cast<int>(t / 360000), static_cast<int>(t / 6000 % 60),
+                   static_cast<int>(t / 100 % 60), static_cast<int>(t % 100)};
+}
 
 }  // namespace snake40

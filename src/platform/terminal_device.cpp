@@ -34,6 +34,7 @@
 #include <string>
 
 #include "platform/cp866.h"
+#include "platform/ega_palette.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_keys.h"
 
@@ -108,12 +109,12 @@ extern "C" void dieRestoring(int number, siginfo_t* info, void*) {
 
 // ---- Colours ----------------------------------------------------------------
 
-constexpr std::uint32_t egaRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                      0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                      0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
 // The EGA colours in the order of the ANSI colours of a 16-colour terminal.
 constexpr short ansiOfEga[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+std::uint32_t rgbOf(const Rgb& colour) {
+  return std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
+}
 
 // The colours 16 to 255 of the xterm palette, which (unlike 0 to 15) no
 // terminal theme changes: a 6x6x6 cube and a ramp of 24 greys.
@@ -503,7 +504,7 @@ void TerminalDevice::readCapabilities() {
   for (int ega = 0; ega < 16; ++ega) {
     switch (depth_) {
       case ColourDepth::xterm256:
-        terminalColour_[ega] = nearestXtermColour(egaRgb[ega]);
+        terminalColour_[ega] = nearestXtermColour(rgbOf(egaPalette[ega]));
         break;
       case ColourDepth::sixteen:
         terminalColour_[ega] = ansiOfEga[ega];
@@ -681,7 +682,7 @@ Pen TerminalDevice::penOf(int colour, int background) const {
 }
 
 void TerminalDevice::putGlyph(std::uint8_t character, int column) {
-  const char32_t glyph = character == 0 ? U' ' : cp866ToUnicode(character);
+  const char32_t glyph = cp866ToUnicode(character);  // 0, nothing printed, shows as a blank
   char bytes[MB_LEN_MAX > 4 ? MB_LEN_MAX : 4];
   std::size_t length = 0;
   if (glyph < 0x80) {

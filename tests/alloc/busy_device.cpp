@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "game/game.h"
+#include "platform/clock.h"
 #include "platform/system_clock.h"
+#include "snake/snake.h"
 
 namespace snake40::alloc {
 
@@ -30,24 +32,10 @@ constexpr long gameFrames = 1400;
 constexpr std::int64_t dayMs = 24LL * 60 * 60 * 1000;
 
 void ahead(const GameState& state, int cells, int& column, int& row) {
-  column = segment(state, 1).segmentX;
-  row = segment(state, 1).segmentY;
-  switch (state.direction) {
-    case Direction::up:
-      row -= cells;
-      break;
-    case Direction::down:
-      row += cells;
-      break;
-    case Direction::left:
-      column -= cells;
-      break;
-    case Direction::right:
-      column += cells;
-      break;
-    case Direction::none:
-      break;
-  }
+  int columnChange = 0, rowChange = 0;
+  directionStep(state.direction, columnChange, rowChange);
+  column = segment(state, 1).segmentX + cells * columnChange;
+  row = segment(state, 1).segmentY + cells * rowChange;
 }
 
 bool inside(int column, int row) {
@@ -73,9 +61,7 @@ TimeOfDay BusyDevice::timeOfDay() {
   // The real clock is read too, so its cached offset is part of the run.
   const TimeOfDay real = localTimeOfDay();
   if (real.hours >= 0 && real.hours < 24) ++figures_.realClockReads;
-  const std::int64_t hundredths = clockMs_ / 10;
-  return TimeOfDay{static_cast<int>(hundredths / 360000), static_cast<int>(hundredths / 6000 % 60),
-                   static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100)};
+  return timeOfDayAt(clockMs_ / 10);
 }
 
 bool BusyDevice::wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) {

@@ -261,7 +261,7 @@ def audio(snake40):
                 try:
                     status = process.wait(timeout=RUN_SECONDS)
                 except subprocess.TimeoutExpired:
-                    raise Failure("SDL_AUDIODRIVER=%s: snake40 did not end after н" % driver)
+                    raise Failure("SDL_AUDIODRIVER=%s: snake40 did not end after n" % driver)
                 stderr.seek(0)
                 err = stderr.read().decode(errors="replace")
                 check(status == 0, "SDL_AUDIODRIVER=%s: status %d, %r" % (driver, status, err))

@@ -74,7 +74,7 @@ bash "$here/check_tree.sh" /usr "$version" "$font" "$work/listing"
 bash "$here/check_manual.sh" /usr/share/man/man6 /usr/bin/snake40-replay "$version"
 
 # From a terminal: the terminal tests' game, played on the installed program.
-python3 "$source_dir/tests/terminal/test_play.py" /usr/bin/snake40
+python3 -B "$source_dir/tests/terminal/test_play.py" /usr/bin/snake40
 
 # From the menu: what the desktop entry runs, without a terminal, on a display.
 exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/snake40.desktop)

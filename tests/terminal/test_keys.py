@@ -2,9 +2,9 @@
 
 usage: test_keys.py SNAKE40
 
-Under a terminal description that names Ctrl with the arrows (tmux-256color
-does not, screen neither: both take the xterm sequences the device knows) the
-line editor of the question gets every key it knows: the arrows, Home, End,
+Under a terminal description that names Ctrl with the arrows (tmux-256color)
+and under one that does not (screen: there the device knows the xterm
+sequences tmux sends), the line editor of the question gets every key it knows: the arrows, Home, End,
 Ins, Del, Backspace, Tab, Esc, Ctrl+Left, Ctrl+Right, Ctrl+End. Keys it has
 no use for (F1, F12, Shift+Left, Page Up) type nothing, whether the terminal
 description names them or the device drops their unknown sequences.

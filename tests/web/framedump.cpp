@@ -61,12 +61,10 @@ class SnapshotDevice : public Device {
     const std::string path =
         directory_ + "/" + waitNames[w.kind] + "-" + std::to_string(w.ordinal) + ".bin";
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr ||
-        std::fwrite(picture.pixels, 1, sizeof picture.pixels, file) != sizeof picture.pixels) {
-      std::fprintf(stderr, "snake40-framedump: cannot write %s\n", path.c_str());
-      std::exit(2);
-    }
-    std::fclose(file);
+    const bool written = file != nullptr && std::fwrite(picture.pixels, 1, sizeof picture.pixels,
+                                                        file) == sizeof picture.pixels;
+    if (file != nullptr && std::fclose(file) != 0) throw PlatformError("cannot write " + path);
+    if (!written) throw PlatformError("cannot write " + path);
     w.written = true;
   }
 

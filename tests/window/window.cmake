@@ -23,6 +23,7 @@ if(TARGET snake40window)
              COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/window/window_xvfb_test.py
                      ${scenario} --snake40 $<TARGET_FILE:snake40>
                      --x-helper $<TARGET_FILE:x_helper>)
-    set_tests_properties(window_xvfb_${scenario} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+    set_tests_properties(window_xvfb_${scenario} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
+                                                         LABELS "window;xvfb")
   endforeach()
 endif()

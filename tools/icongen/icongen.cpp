@@ -20,33 +20,12 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/ega_palette.h"
 #include "platform/font.h"
 
 namespace {
 
-struct Rgb {
-  std::uint8_t red = 0;
-  std::uint8_t green = 0;
-  std::uint8_t blue = 0;
-};
-
-// The EGA's default palette; the icon uses black, light magenta and yellow.
-constexpr std::array<Rgb, 16> egaPalette = {{{0x00, 0x00, 0x00},
-                                             {0x00, 0x00, 0xAA},
-                                             {0x00, 0xAA, 0x00},
-                                             {0x00, 0xAA, 0xAA},
-                                             {0xAA, 0x00, 0x00},
-                                             {0xAA, 0x00, 0xAA},
-                                             {0xAA, 0x55, 0x00},
-                                             {0xAA, 0xAA, 0xAA},
-                                             {0x55, 0x55, 0x55},
-                                             {0x55, 0x55, 0xFF},
-                                             {0x55, 0xFF, 0x55},
-                                             {0x55, 0xFF, 0xFF},
-                                             {0xFF, 0x55, 0x55},
-                                             {0xFF, 0x55, 0xFF},
-                                             {0xFF, 0xFF, 0x55},
-                                             {0xFF, 0xFF, 0xFF}}};
+// The icon uses black, light magenta and yellow.
 constexpr int black = 0;
 constexpr int lightMagenta = 13;  // the snake
 constexpr int yellow = 14;        // the bananas
@@ -123,7 +102,7 @@ bool encodePng(const Board& board, int size, std::vector<std::uint8_t>& png) {
   for (int y = 0; y < size; ++y) {
     raw.push_back(0);  // filter type None: the picture is flat colour and deflates well as it is
     for (int x = 0; x < size; ++x) {
-      const Rgb colour = egaPalette[board[y / scale][x / scale]];
+      const snake40::Rgb colour = snake40::egaPalette[board[y / scale][x / scale]];
       raw.push_back(colour.red);
       raw.push_back(colour.green);
       raw.push_back(colour.blue);

@@ -133,22 +133,16 @@ bool parseClock(std::string_view token, std::int64_t& hundredths) {
   return true;
 }
 
-struct SetRange {
-  const char* name;
-  Field field;
-  std::int64_t low, high;
-};
-
-constexpr SetRange setRanges[] = {
-    {"snakeLength", Field::snakeLength, 1, 200},
-    {"growPending", Field::growPending, 0, 1},
-    {"extraGrowth", Field::extraGrowth, -1000000, 1000000},
-    {"bananasVisible", Field::bananasVisible, 0, 1},
-    {"ammo", Field::ammo, 0, 9999999},
-    {"clockTicked", Field::clockTicked, 0, 1},
-    {"statusColumn", Field::statusColumn, 1, 40},
-    {"messageAge", Field::messageAge, 0, 29},
-    {"roll", Field::roll, 0, 199},
+constexpr NumberField numberFields[] = {
+    {"snakeLength", Field::snakeLength, &GameState::snakeLength, 1, 200},
+    {"growPending", Field::growPending, &GameState::growPending, 0, 1},
+    {"extraGrowth", Field::extraGrowth, &GameState::extraGrowth, -1000000, 1000000},
+    {"bananasVisible", Field::bananasVisible, &GameState::bananasVisible, 0, 1},
+    {"ammo", Field::ammo, &GameState::ammo, 0, 9999999},
+    {"clockTicked", Field::clockTicked, &GameState::clockTicked, 0, 1},
+    {"statusColumn", Field::statusColumn, &GameState::statusColumn, 1, 40},
+    {"messageAge", Field::messageAge, &GameState::messageAge, 0, 29},
+    {"roll", Field::roll, &GameState::roll, 0, 199},
 };
 
 struct PutShape {
@@ -350,7 +344,7 @@ bool parseLine(std::string_view raw, ScriptLine& line, bool& empty, std::string&
       why = "a direction is up, down, left or right";
       return false;
     }
-    for (const SetRange& range : setRanges) {
+    for (const NumberField& range : numberFields) {
       if (name != range.name) continue;
       line.field = range.field;
       if (!wantArguments(2, "set FIELD VALUE")) return false;
@@ -398,6 +392,12 @@ bool parseLine(std::string_view raw, ScriptLine& line, bool& empty, std::string&
 }
 
 }  // namespace
+
+const NumberField* numberFieldOf(Field field) {
+  for (const NumberField& number : numberFields)
+    if (number.field == field) return &number;
+  return nullptr;
+}
 
 bool readScriptFile(const char* path, std::string& text) {
   std::FILE* file = path != nullptr ? std::fopen(path, "rb") : stdin;

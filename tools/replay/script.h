@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/game_state.h"
 #include "platform/device.h"
 
 namespace snake40::replay {
@@ -50,6 +51,19 @@ enum class Field {
 };
 
 enum class ListName { banana, bomb, bullet, crate, prize, effect };
+
+// A whole-number field of the game state that a set line may change, with
+// the values it takes.
+struct NumberField {
+  const char* name;
+  Field field;
+  std::int32_t GameState::*member;
+  std::int64_t low, high;
+};
+
+// The whole-number field behind a Field; null for direction, lastClockText
+// and segment, which are not a single number.
+const NumberField* numberFieldOf(Field field);
 
 struct ScriptLine {
   int number = 0;  // 1-based line of the script

@@ -2,6 +2,7 @@
 #include "replay/scripted_device.h"
 
 #include "game/game.h"
+#include "platform/clock.h"
 #include "platform/cp866.h"
 #include "platform/random.h"
 #include "screen/text_screen.h"
@@ -10,13 +11,9 @@ namespace snake40::replay {
 
 namespace {
 
-constexpr std::int64_t hundredthsPerDay = 24LL * 60 * 60 * 100;
-constexpr std::int64_t fullStartPause = 401;  // 73 ticks of the 18.2 Hz clock
-
 void putUtf8(std::FILE* out, std::uint8_t byte) {
   char bytes[4];
-  const char32_t c = byte == 0 ? U' ' : cp866ToUnicode(byte);
-  std::fwrite(bytes, 1, static_cast<std::size_t>(encodeUtf8(c, bytes)), out);
+  std::fwrite(bytes, 1, static_cast<std::size_t>(encodeUtf8(cp866ToUnicode(byte), bytes)), out);
 }
 
 const char* directionName(Direction direction) {
@@ -48,18 +45,18 @@ void printList(std::FILE* out, const char* name, const List& list, Print print) 
 }  // namespace
 
 TimeOfDay ScriptedDevice::timeOfDay() {
-  const std::int64_t t = clockHundredths_;
-  return TimeOfDay{static_cast<int>(t / 360000), static_cast<int>(t / 6000 % 60),
-                   static_cast<int>(t / 100 % 60), static_cast<int>(t % 100)};
+  return timeOfDayAt(clockHundredths_);
 }
 
-bool ScriptedDevice::wait(WaitKind kind, int, const Picture&, KeyQueue& queue) {
+bool ScriptedDevice::wait(WaitKind kind, int durationMs, const Picture&, KeyQueue& queue) {
   switch (kind) {
     case WaitKind::startPause:
       readLines(Need::start, queue);
+      // A pause no key ended runs its whole length on the clock.
+      if (!startKeyWentDown_) clockHundredths_ = clockAfter(clockHundredths_, durationMs / 10);
       return startKeyWentDown_;
     case WaitKind::framePause:
-      clockHundredths_ = (clockHundredths_ + paceHundredths_) % hundredthsPerDay;
+      clockHundredths_ = clockAfter(clockHundredths_, paceHundredths_);
       return false;
     case WaitKind::flashFill:
       // The game is over: the frames still asked for are not run.
@@ -96,30 +93,25 @@ void ScriptedDevice::collectKeys(KeyQueue& queue) {
   ++frameOfGame_;
 }
 
-bool ScriptedDevice::readLines(Need need, KeyQueue& queue) {
+void ScriptedDevice::readLines(Need need, KeyQueue& queue) {
   while (next_ < script_.lines.size()) {
     const ScriptLine& line = script_.lines[next_++];
     switch (line.command) {
       case Command::start:
         if (stage_ != Stage::beforeStart) refuse(line, "the start pause has already run");
         stage_ = Stage::playing;
-        if (line.keys.empty()) {
-          clockHundredths_ = (clockHundredths_ + fullStartPause) % hundredthsPerDay;
-          startKeyWentDown_ = false;
-        } else {
-          if (!line.keys[0].modifierOnly) pushKey(queue, line.keys[0].press);
-          startKeyWentDown_ = true;
-        }
-        return true;
+        startKeyWentDown_ = !line.keys.empty();
+        if (startKeyWentDown_ && !line.keys[0].modifierOnly) pushKey(queue, line.keys[0].press);
+        return;
       case Command::frames:
         if (need == Need::start) refuse(line, "frames cannot run before start");
         if (need == Need::keys) refuse(line, "frames cannot run while the question waits");
         framesLeft_ = line.value;
-        return true;
+        return;
       case Command::answer:
         if (need != Need::keys) refuse(line, "no question waits for an answer");
         for (const ScriptKey& key : line.keys) pending_.push_back(key.press);
-        return true;
+        return;
       case Command::press:
       case Command::type:
         for (const ScriptKey& key : line.keys) {
@@ -129,10 +121,10 @@ bool ScriptedDevice::readLines(Need need, KeyQueue& queue) {
           else
             pushKey(queue, key.press);
         }
-        if (need == Need::keys && !pending_.empty()) return true;
+        if (need == Need::keys && !pending_.empty()) return;
         break;
       default:
-        obey(line, queue);
+        obey(line);
         break;
     }
   }
@@ -140,7 +132,7 @@ bool ScriptedDevice::readLines(Need need, KeyQueue& queue) {
   throw RunEnded{0};
 }
 
-void ScriptedDevice::obey(const ScriptLine& line, KeyQueue&) {
+void ScriptedDevice::obey(const ScriptLine& line) {
   GameState& state = gameState();
   switch (line.command) {
     case Command::clock:
@@ -167,39 +159,15 @@ void ScriptedDevice::obey(const ScriptLine& line, KeyQueue&) {
         case Field::direction:
           state.direction = static_cast<Direction>(value);
           break;
-        case Field::snakeLength:
-          state.snakeLength = value;
-          break;
-        case Field::growPending:
-          state.growPending = value;
-          break;
-        case Field::extraGrowth:
-          state.extraGrowth = value;
-          break;
-        case Field::bananasVisible:
-          state.bananasVisible = value;
-          break;
-        case Field::ammo:
-          state.ammo = value;
-          break;
-        case Field::clockTicked:
-          state.clockTicked = value;
-          break;
-        case Field::statusColumn:
-          state.statusColumn = value;
-          break;
-        case Field::messageAge:
-          state.messageAge = value;
-          break;
-        case Field::roll:
-          state.roll = value;
-          break;
         case Field::segment:
           segment(state, line.numbers[0]) = Segment{line.numbers[1], line.numbers[2]};
           break;
         case Field::lastClockText:
           state.lastClockText.length = static_cast<std::int32_t>(line.text.size());
           line.text.copy(state.lastClockText.bytes, line.text.size());
+          break;
+        default:
+          state.*(numberFieldOf(line.field)->member) = value;
           break;
       }
       break;
@@ -244,14 +212,12 @@ void ScriptedDevice::refuse(const ScriptLine& line, const std::string& why) {
 
 void ScriptedDevice::finish() {
   std::fputs("end\n", out_);
-  stage_ = Stage::ended;
   while (next_ < script_.lines.size()) {
     const ScriptLine& line = script_.lines[next_++];
     const Command command = line.command;
     if (command != Command::screen && command != Command::colours && command != Command::state)
       refuse(line, "the program has ended: only screen, colours and state can follow");
-    KeyQueue unused;
-    obey(line, unused);
+    obey(line);
   }
 }
 

@@ -32,12 +32,12 @@ class ScriptedDevice : public Device {
   const std::string& error() const { return error_; }
 
  private:
-  enum class Stage { beforeStart, playing, flashing, asking, ended };
+  enum class Stage { beforeStart, playing, flashing, asking };
 
   // Reads lines until one of them gives the program what it waits for.
   enum class Need { start, frames, keys };
-  bool readLines(Need need, KeyQueue& queue);
-  void obey(const ScriptLine& line, KeyQueue& queue);
+  void readLines(Need need, KeyQueue& queue);
+  void obey(const ScriptLine& line);
   [[noreturn]] void refuse(const ScriptLine& line, const std::string& why);
 
   void printScreen() const;

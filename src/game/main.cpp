@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "platform/environment.h"
 #include "platform/font.h"
 #include "platform/font_path.h"
 #include "platform/terminal_device.h"
@@ -27,16 +28,12 @@ constexpr const char* usage =
     "the terminal otherwise. SNAKE40_DISPLAY=window or SNAKE40_DISPLAY=terminal\n"
     "chooses one.\n";
 
-bool isSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && value[0] != '\0';
-}
-
 // A window is looked for by default only where a desktop says it is there:
 // a terminal on a text console or over a remote login plays in the terminal,
 // and never loads the window's library at all.
 [[maybe_unused]] bool desktopAnnounced() {
-  return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("SDL_VIDEODRIVER");
+  return snake40::environmentSet("DISPLAY") || snake40::environmentSet("WAYLAND_DISPLAY") ||
+         snake40::environmentSet("SDL_VIDEODRIVER");
 }
 
 std::unique_ptr<snake40::Device> openDevice() {

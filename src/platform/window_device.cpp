@@ -20,6 +20,7 @@
 
 #include "platform/cp866.h"
 #include "platform/ega_palette.h"
+#include "platform/environment.h"
 #include "platform/system_clock.h"
 #include "platform/window_fit.h"
 
@@ -35,7 +36,6 @@ namespace {
   X(SDL_GetError)                 \
   X(SDL_SetHint)                  \
   X(SDL_Init)                     \
-  X(SDL_GetCurrentVideoDriver)    \
   X(SDL_InitSubSystem)            \
   X(SDL_QuitSubSystem)            \
   X(SDL_Quit)                     \
@@ -114,25 +114,15 @@ std::string oneLine(const char* text) {
   return line;
 }
 
-bool isSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && value[0] != '\0';
-}
-
 // The displays to try, from what the desktop announces: X, Wayland, or with
 // neither the console's own graphics. SDL would otherwise go on to its
 // invisible stand-ins and open a window nobody sees, and a Wayland library
 // tried without a Wayland session prints complaints of its own.
 std::string displaysToTry() {
   std::string drivers;
-  if (isSet("DISPLAY")) drivers = "x11";
-  if (isSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (environmentSet("DISPLAY")) drivers = "x11";
+  if (environmentSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
   return drivers.empty() ? "KMSDRM" : drivers;
-}
-
-bool isInvisibleDisplay(const char* driver) {
-  return driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
-         std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "evdev") == 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -490,20 +480,18 @@ void WindowDevice::open() {
   // Before SDL starts: SDL keeps the handler it finds and puts it back as it quits.
   passLateWakeUps();
   // SDL_VIDEODRIVER set by hand is obeyed as SDL always does.
-  const bool driverChosen = isSet("SDL_VIDEODRIVER");
+  const bool driverChosen = environmentSet("SDL_VIDEODRIVER");
   if (!driverChosen) sdl_.SDL_SetHint(SDL_HINT_VIDEODRIVER, displaysToTry().c_str());
   if (sdl_.SDL_Init(SDL_INIT_VIDEO) != 0) {
     const std::string why = oneLine(sdl_.SDL_GetError());
     if (driverChosen) throw PlatformError("no graphical display (" + why + ")");
-    if (isSet("DISPLAY"))
+    if (environmentSet("DISPLAY"))
       throw PlatformError("no graphical display at DISPLAY=" + oneLine(std::getenv("DISPLAY")) +
                           " (" + why + ")");
-    if (isSet("WAYLAND_DISPLAY")) throw PlatformError("no Wayland display (" + why + ")");
+    if (environmentSet("WAYLAND_DISPLAY")) throw PlatformError("no Wayland display (" + why + ")");
     throw PlatformError("no graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
   }
   videoStarted_ = true;
-  if (!driverChosen && isInvisibleDisplay(sdl_.SDL_GetCurrentVideoDriver()))
-    throw PlatformError("no graphical display");
   // The sound system is looked for now, before the window takes keys and
   // text, so that the first beep does not stop to do it (a device is opened
   // only for each beep). None found means no sound.
@@ -585,8 +573,7 @@ void WindowDevice::compose(const Picture& picture) {
       (!caret ||
        (picture.caretRow == composedCaretRow_ && picture.caretColumn == composedCaretColumn_)))
     return;
-  std::memcpy(next_, picture.pixels, sizeof next_);
-  for (std::uint8_t& pixel : next_) pixel &= 15;
+  for (int i = 0; i < pixelWidth * pixelHeight; ++i) next_[i] = picture.pixels[i] & 15;
   if (caret) {
     const std::uint8_t colour = caretColour(picture);
     const int left = (picture.caretColumn - 1) * cellPixels;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/device.h"
@@ -73,6 +74,11 @@ inline std::string rowText(int row) {
 }
 
 // Typed text as presses: each byte with no scan code.
+// n blanks, for the empty stretches of a row.
+inline std::string blanks(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
+
 inline void typeText(FakeDevice& device, const std::string& bytes) {
   for (char byte : bytes) device.typed.push_back(KeyPress{static_cast<std::uint8_t>(byte), 0});
 }

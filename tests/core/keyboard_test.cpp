@@ -6,6 +6,7 @@
 namespace snake40 {
 namespace {
 
+using testing::blanks;
 using testing::FakeDevice;
 using testing::rowText;
 using testing::startScreen;
@@ -24,7 +25,6 @@ class KeyboardTest : public ::testing::Test {
  protected:
   void SetUp() override { startScreen(device); }
   FakeDevice device;
-  std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 };
 
 TEST_F(KeyboardTest, PollTakesOneKeyAtATime) {

@@ -6,6 +6,7 @@
 namespace snake40 {
 namespace {
 
+using testing::blanks;
 using testing::FakeDevice;
 using testing::rowText;
 using testing::startScreen;
@@ -15,7 +16,6 @@ class TextScreenTest : public ::testing::Test {
   void SetUp() override { startScreen(device); }
   FakeDevice device;
   TextScreen& screen = textScreen();
-  std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 };
 
 TEST_F(TextScreenTest, StartsBlackWithTheCursorHomeInColour15) {

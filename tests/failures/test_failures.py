@@ -29,11 +29,9 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import xvfb  # noqa: E402
-from checks import Failure, check, poll  # noqa: E402
+from checks import FONT_PATH, SKIPPED, Failure, check, poll, run_main, skipped  # noqa: E402
 
-SKIPPED = 77
 RUN_SECONDS = 30
-FONT_PATH = "/usr/share/consolefonts/alt-8x8.psf.gz"
 
 
 def base_env():
@@ -172,12 +170,21 @@ def run_in_pty(snake40, extra, rows, columns):
 
 def terminal(snake40):
     cases = [
-        ("no terminal, no display", {}, subprocess.DEVNULL),
-        ("the terminal asked for, no terminal", {"SNAKE40_DISPLAY": "terminal"}, subprocess.DEVNULL),
-        ("the terminal asked for, output on a pipe", {"SNAKE40_DISPLAY": "terminal"}, subprocess.PIPE),
+        ("no terminal, no display", {}, False),
+        ("the terminal asked for, no terminal", {"SNAKE40_DISPLAY": "terminal"}, False),
+        # Typing at a terminal, but the picture would go into a pipe.
+        ("the terminal asked for, output on a pipe", {"SNAKE40_DISPLAY": "terminal"}, True),
     ]
-    for name, extra, stdout in cases:
-        done = run([snake40], extra, stdout=stdout)
+    for name, extra, keyboard_on_terminal in cases:
+        if keyboard_on_terminal:
+            master, slave = pty.openpty()
+            try:
+                done = run([snake40], extra, stdin=slave, stdout=subprocess.PIPE)
+            finally:
+                os.close(slave)
+                os.close(master)
+        else:
+            done = run([snake40], extra, stdout=subprocess.DEVNULL)
         check_one_line(name, done, "snake40", 1)
     for name, extra, rows, columns in [
         ("an unknown terminal type", {"SNAKE40_DISPLAY": "terminal", "TERM": "no-such-terminal"},
@@ -235,8 +242,7 @@ def asks_question(server, window):
 def audio(snake40):
     reason = xvfb.missing(FONT_PATH)
     if reason:
-        print("skipped: " + reason)
-        return SKIPPED
+        return skipped(reason)
     for driver in ("nonexistent", "dummy"):
         server = xvfb.XServer(base_env())
         try:
@@ -279,24 +285,15 @@ def main():
     parser.add_argument("--snake40")
     parser.add_argument("--replay")
     args = parser.parse_args()
-    try:
-        if args.kind == "font":
-            font(args.snake40, args.replay)
-        elif args.kind == "display":
-            display(args.snake40)
-        elif args.kind == "sdl":
-            sdl(args.snake40)
-        elif args.kind == "terminal":
-            terminal(args.snake40)
-        elif args.kind == "script":
-            script(args.replay)
-        elif audio(args.snake40) == SKIPPED:
-            return SKIPPED
-    except Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    print("passed: " + args.kind)
-    return 0
+    kinds = {
+        "font": lambda: font(args.snake40, args.replay),
+        "display": lambda: display(args.snake40),
+        "sdl": lambda: sdl(args.snake40),
+        "terminal": lambda: terminal(args.snake40),
+        "script": lambda: script(args.replay),
+        "audio": lambda: audio(args.snake40),
+    }
+    return run_main(args.kind, kinds[args.kind])
 
 
 if __name__ == "__main__":

@@ -5,9 +5,31 @@ loaded machine slows them down but does not fail them.
 """
 import time
 
+SKIPPED = 77  # the exit status CTest takes for a skipped test
+FONT_PATH = "/usr/share/consolefonts/alt-8x8.psf.gz"  # the font the game reads
+
 
 class Failure(Exception):
     pass
+
+
+def skipped(reason):
+    """Says why a test cannot run here and gives the status that says so."""
+    print("skipped: " + reason)
+    return SKIPPED
+
+
+def run_main(name, body):
+    """Runs body() and gives the exit status: SKIPPED when body returns it, 1
+    when a check failed (with the message), 0 when it passed."""
+    try:
+        if body() == SKIPPED:
+            return SKIPPED
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    print("passed: " + name)
+    return 0
 
 
 def check(condition, message):

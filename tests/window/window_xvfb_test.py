@@ -23,10 +23,8 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import xvfb  # noqa: E402
-from checks import Failure, check, poll  # noqa: E402
+from checks import FONT_PATH, Failure, check, poll, run_main, skipped  # noqa: E402
 
-SKIPPED = 77
-FONT_PATH = "/usr/share/consolefonts/alt-8x8.psf.gz"
 PALETTE = [
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
@@ -385,27 +383,22 @@ def main():
     parser.add_argument("--snake40", required=True)
     parser.add_argument("--x-helper")
     args = parser.parse_args()
-    try:
+
+    def scenario():
         if args.scenario == "no_display":
-            no_display(args.snake40)
-        else:
-            reason = xvfb.missing(FONT_PATH)
-            if reason:
-                print("skipped: " + reason)
-                return SKIPPED
-            server = XServer(args.x_helper)
-            try:
-                if args.scenario == "play":
-                    play(server, args.snake40)
-                else:
-                    close(server, args.snake40, args.x_helper)
-            finally:
-                server.close()
-    except Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    print("passed: " + args.scenario)
-    return 0
+            return no_display(args.snake40)
+        reason = xvfb.missing(FONT_PATH)
+        if reason:
+            return skipped(reason)
+        server = XServer(args.x_helper)
+        try:
+            if args.scenario == "play":
+                return play(server, args.snake40)
+            return close(server, args.snake40, args.x_helper)
+        finally:
+            server.close()
+
+    return run_main(args.scenario, scenario)
 
 
 if __name__ == "__main__":

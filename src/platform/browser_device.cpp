@@ -22,6 +22,20 @@ namespace snake40 {
 
 namespace {
 
+// The canvas's bytes red, green, blue, opaque, as one little-endian word.
+constexpr std::uint32_t canvasColour(const Rgb& rgb) {
+  return std::uint32_t{rgb.red} | std::uint32_t{rgb.green} << 8 | std::uint32_t{rgb.blue} << 16 |
+         0xFF000000u;
+}
+
+constexpr std::uint32_t canvasColours[16] = {
+    canvasColour(egaPalette[0]),  canvasColour(egaPalette[1]),  canvasColour(egaPalette[2]),
+    canvasColour(egaPalette[3]),  canvasColour(egaPalette[4]),  canvasColour(egaPalette[5]),
+    canvasColour(egaPalette[6]),  canvasColour(egaPalette[7]),  canvasColour(egaPalette[8]),
+    canvasColour(egaPalette[9]),  canvasColour(egaPalette[10]), canvasColour(egaPalette[11]),
+    canvasColour(egaPalette[12]), canvasColour(egaPalette[13]), canvasColour(egaPalette[14]),
+    canvasColour(egaPalette[15])};
+
 // The keys that went down since the last drain, in order. A wait drains them
 // at least every 100 ms, so the room is never reached by a player; past it a
 // key is dropped, as the keyboard queue drops one that finds it full.
@@ -109,10 +123,15 @@ EM_JS(void, detachPage, (), {
   if (page.caret) page.caret.hidden = true;
 });
 
-EM_JS(void, showPixels, (const std::uint8_t* rgba, int width, int height), {
+// The image over the device's pixels is made once (and again only should
+// the memory it looks at ever move).
+EM_JS(void, showPixels, (const std::uint32_t* rgba, int width, int height), {
   const page = Module['snake40Page'];
-  const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  page.context.putImageData(new ImageData(bytes, width, height), 0, 0);
+  if (!page.image || page.image.data.buffer !== HEAPU8.buffer) {
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    page.image = new ImageData(bytes, width, height);
+  }
+  page.context.putImageData(page.image, 0, 0);
 });
 
 // Tells the page which wait the game is in (the canvas's data-wait), for
@@ -152,10 +171,17 @@ EM_ASYNC_JS(void, sleepUntilKeyDown, (double ms), {
   });
 });
 
+// The game reads the clock many times a frame: the time zone's offset is
+// looked up again at most once a second, so a reading makes no Date.
 EM_JS(int, localHundredthsSinceMidnight, (), {
-  const now = new Date();
-  return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 100 +
-         Math.floor(now.getMilliseconds() / 10);
+  const now = Date.now();
+  let zone = Module['snake40Zone'];
+  if (!zone || now - zone.checked >= 1000 || now < zone.checked) {
+    zone = {checked: now, offsetMs: new Date(now).getTimezoneOffset() * 60000};
+    Module['snake40Zone'] = zone;
+  }
+  const dayMs = 86400000;
+  return Math.floor(((((now - zone.offsetMs) % dayMs) + dayMs) % dayMs) / 10);
 });
 
 // A short square tone, as the PC speaker gave it.
@@ -383,13 +409,8 @@ class BrowserDevice final : public Device {
 
   void present(const Picture& picture) {
     if (presented_ && picture.generation == presentedGeneration_) return;
-    for (int i = 0; i < pixelWidth * pixelHeight; ++i) {
-      const Rgb& rgb = egaPalette[picture.pixels[i] & 15];
-      rgba_[i * 4] = rgb.red;
-      rgba_[i * 4 + 1] = rgb.green;
-      rgba_[i * 4 + 2] = rgb.blue;
-      rgba_[i * 4 + 3] = 255;
-    }
+    for (int i = 0; i < pixelWidth * pixelHeight; ++i)
+      rgba_[i] = canvasColours[picture.pixels[i] & 15];
     showPixels(rgba_, pixelWidth, pixelHeight);
     presented_ = true;
     presentedGeneration_ = picture.generation;
@@ -404,7 +425,7 @@ class BrowserDevice final : public Device {
 
   PageClock clock_;
 
-  std::uint8_t rgba_[pixelWidth * pixelHeight * 4] = {};
+  std::uint32_t rgba_[pixelWidth * pixelHeight] = {};
   bool presented_ = false;
   std::uint64_t presentedGeneration_ = 0;
   const char* markedWait_ = nullptr;

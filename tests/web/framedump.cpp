@@ -108,14 +108,9 @@ int main(int argc, char** argv) {
     }
     wanted.push_back(w);
   }
-  std::string text;
-  if (!replay::readScriptFile(argv[1], text)) {
-    std::fprintf(stderr, "snake40-framedump: cannot read %s\n", argv[1]);
-    return 2;
-  }
   replay::Script script;
   std::string error;
-  if (!replay::parseScript(text, script, error)) {
+  if (!replay::loadScript("snake40-framedump", argv[1], script, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }

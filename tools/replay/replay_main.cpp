@@ -1,7 +1,5 @@
 // replay_main.cpp -- snake40-replay: the real program, driven headless by a script
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "game/game.h"
@@ -16,19 +14,9 @@ int main(int argc, char** argv) {
     std::fputs("snake40-replay: expected at most one script file\n", stderr);
     return 2;
   }
-  std::string text;
-  const char* path = argc == 2 ? argv[1] : nullptr;
-  if (!replay::readScriptFile(path, text)) {
-    if (path != nullptr)
-      std::fprintf(stderr, "snake40-replay: cannot read %s: %s\n", path, std::strerror(errno));
-    else
-      std::fputs("snake40-replay: cannot read the script from standard input\n", stderr);
-    return 2;
-  }
-
   replay::Script script;
   std::string error;
-  if (!replay::parseScript(text, script, error)) {
+  if (!replay::loadScript("snake40-replay", argc == 2 ? argv[1] : nullptr, script, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }

@@ -1,6 +1,7 @@
 // script.cpp -- reads and checks every line of a replay script
 #include "replay/script.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/cp866.h"
@@ -399,6 +400,10 @@ const NumberField* numberFieldOf(Field field) {
   return nullptr;
 }
 
+namespace {
+
+// Reads a whole file (standard input when path is null) into text; false
+// when it cannot be read.
 bool readScriptFile(const char* path, std::string& text) {
   std::FILE* file = path != nullptr ? std::fopen(path, "rb") : stdin;
   if (file == nullptr) return false;
@@ -409,6 +414,8 @@ bool readScriptFile(const char* path, std::string& text) {
   if (file != stdin) std::fclose(file);
   return read;
 }
+
+}  // namespace
 
 bool parseScript(std::string_view text, Script& script, std::string& error) {
   script.lines.clear();
@@ -432,6 +439,17 @@ bool parseScript(std::string_view text, Script& script, std::string& error) {
     if (!empty) script.lines.push_back(std::move(line));
   }
   return true;
+}
+
+bool loadScript(const char* program, const char* path, Script& script, std::string& error) {
+  std::string text;
+  if (!readScriptFile(path, text)) {
+    error = std::string(program) + ": cannot read " +
+            (path != nullptr ? std::string(path) + ": " + std::strerror(errno)
+                             : std::string("the script from standard input"));
+    return false;
+  }
+  return parseScript(text, script, error);
 }
 
 }  // namespace snake40::replay

@@ -80,12 +80,14 @@ struct Script {
   std::vector<ScriptLine> lines;
 };
 
-// Reads a whole file (standard input when path is null) into text; false
-// when it cannot be read.
-bool readScriptFile(const char* path, std::string& text);
-
 // Reads the whole script. On the first malformed line returns false with
 // error set to "line N: what is wrong".
 bool parseScript(std::string_view text, Script& script, std::string& error);
+
+// Reads and parses the script file (standard input when path is null). On
+// failure returns false with error set to the line to show: "PROGRAM: cannot
+// read ..." when the file cannot be read, "line N: ..." when a line is
+// malformed.
+bool loadScript(const char* program, const char* path, Script& script, std::string& error);
 
 }  // namespace snake40::replay

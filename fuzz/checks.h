@@ -9,7 +9,7 @@
 
 #include "field/bombs.h"
 #include "game/game.h"
-#include "game/game_state.h"
+#include "state/game_state.h"
 #include "platform/font.h"
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"

@@ -12,7 +12,7 @@
 
 #include "checks.h"
 #include "platform/cp866.h"
-#include "platform/terminal_keys.h"
+#include "devices/terminal/terminal_keys.h"
 
 namespace snake40::fuzz {
 namespace {

@@ -1,6 +1,6 @@
 # Installing like any game on the system: the manual pages, the desktop entry,
 # the icons drawn from the game's font, and the Debian package (cpack -G DEB).
-# The two executables install themselves (src/platform/devices.cmake,
+# The two executables install themselves (src/app/app.cmake,
 # tools/replay/replay.cmake).
 include(GNUInstallDirs)
 

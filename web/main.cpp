@@ -4,7 +4,7 @@
 
 #include "fontembed/embedded_font.h"
 #include "game/game.h"
-#include "platform/browser_device.h"
+#include "devices/browser/browser_device.h"
 #include "platform/font.h"
 
 int main() {

@@ -3,14 +3,13 @@
 # snake40.wasm into web/.
 set(SNAKE40_FONT "/usr/share/consolefonts/alt-8x8.psf.gz" CACHE FILEPATH
     "The 8x8 code page 866 font built into the page (console-data's alt-8x8)")
-find_program(SNAKE40_PYTHON3 NAMES python3 REQUIRED)
 
 # The font's bytes as a C++ source, written at build time and never kept in the tree.
 set(SNAKE40_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/embedded_font.cpp)
 add_custom_command(
   OUTPUT ${SNAKE40_FONT_SOURCE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND ${SNAKE40_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/tools/fontembed/fontembed.py
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tools/fontembed/fontembed.py
           ${SNAKE40_FONT} ${SNAKE40_FONT_SOURCE}
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/fontembed/fontembed.py ${SNAKE40_FONT}
   COMMENT "Embedding the font ${SNAKE40_FONT}"
@@ -18,7 +17,10 @@ add_custom_command(
 
 # The game throws (a platform failure, the end of a run): exceptions on
 # everywhere, the core included.
-target_compile_options(snake40core PRIVATE -fexceptions)
+foreach(layer IN LISTS SNAKE40_CORE_LAYERS)
+  target_compile_options(${layer} PRIVATE -fexceptions)
+endforeach()
+
 
 # Every wait of the game sleeps through Asyncify, which hands the page's one
 # thread back to the browser while the game waits.
@@ -32,11 +34,11 @@ set(SNAKE40_WEB_LINK_OPTIONS
 function(snake40_page target directory)
   add_executable(${target}
     web/main.cpp
-    src/platform/browser_device.cpp
-    src/platform/browser_keys.cpp
+    src/devices/browser/browser_device.cpp
+    src/devices/browser/browser_keys.cpp
     ${SNAKE40_FONT_SOURCE})
   target_include_directories(${target} PRIVATE tools)
-  target_link_libraries(${target} PRIVATE snake40core)
+  target_link_libraries(${target} PRIVATE snake40_game)
   target_compile_options(${target} PRIVATE -fexceptions)
   target_link_options(${target} PRIVATE ${SNAKE40_WEB_LINK_OPTIONS})
   # Debian's emscripten finds its JavaScript tools (acorn) only through NODE_PATH.

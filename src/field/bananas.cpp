@@ -5,7 +5,6 @@
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "screen/text_screen.h"
-#include "snake/snake.h"
 
 namespace snake40 {
 

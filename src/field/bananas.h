@@ -1,7 +1,7 @@
 // bananas.h -- eating, erasing, wandering and drawing the bananas
 #pragma once
 
-#include "game/game_state.h"
+#include "state/game_state.h"
 
 namespace snake40 {
 

@@ -3,7 +3,6 @@
 
 #include "field/print_on_each.h"
 #include "screen/text_screen.h"
-#include "snake/snake.h"
 
 namespace snake40 {
 

@@ -1,7 +1,7 @@
 // bombs.h -- bombs under the head, and the bullets that destroy them
 #pragma once
 
-#include "game/game_state.h"
+#include "state/game_state.h"
 #include "screen/keyboard.h"
 
 namespace snake40 {

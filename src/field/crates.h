@@ -1,7 +1,7 @@
 // crates.h -- ammunition crates: the vanishing roll and the pickup
 #pragma once
 
-#include "game/game_state.h"
+#include "state/game_state.h"
 
 namespace snake40 {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "field/field_list.h"
+#include "state/field_list.h"
 #include "screen/text_screen.h"
 
 namespace snake40 {

@@ -1,7 +1,7 @@
 // prizes.h -- collecting prizes, their effects and the countdown of the effects
 #pragma once
 
-#include "game/game_state.h"
+#include "state/game_state.h"
 
 namespace snake40 {
 

@@ -1,7 +1,7 @@
 // spawn.h -- the spawn roll and the four spawns
 #pragma once
 
-#include "game/game_state.h"
+#include "state/game_state.h"
 
 namespace snake40 {
 

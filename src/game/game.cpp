@@ -9,7 +9,7 @@
 #include "platform/machine.h"
 #include "platform/random.h"
 #include "screen/keyboard.h"
-#include "screen/status_rows.h"
+#include "field/status_rows.h"
 #include "screen/text_screen.h"
 #include "snake/snake.h"
 

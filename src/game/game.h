@@ -1,7 +1,7 @@
 // game.h -- program start, new game, the frame loop and game over
 #pragma once
 
-#include "game/game_state.h"
+#include "state/game_state.h"
 #include "platform/device.h"
 #include "platform/font.h"
 

@@ -22,7 +22,8 @@ bool popKey(KeyQueue& queue, KeyPress& press) {
 
 namespace {
 Device* theDevice = nullptr;
-}
+KeyQueue theQueue;
+}  // namespace
 
 void attachDevice(Device& device) {
   theDevice = &device;
@@ -31,6 +32,10 @@ void attachDevice(Device& device) {
 Device& attachedDevice() {
   if (theDevice == nullptr) throw PlatformError("no device is attached");
   return *theDevice;
+}
+
+KeyQueue& keyQueue() {
+  return theQueue;
 }
 
 }  // namespace snake40

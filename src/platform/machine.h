@@ -10,4 +10,8 @@ namespace snake40 {
 void attachDevice(Device& device);
 Device& attachedDevice();
 
+// The keyboard buffer: the presses not taken yet; the device adds to it
+// during every wait.
+KeyQueue& keyQueue();
+
 }  // namespace snake40

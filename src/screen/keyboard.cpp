@@ -8,8 +8,6 @@ namespace snake40 {
 
 namespace {
 
-KeyQueue theQueue;
-
 constexpr std::uint8_t enterKey = 13, backspaceKey = 8, tabKey = 9, escKey = 27;
 
 // The ticks of the 18.2 Hz system clock that n seconds make: 73 for 4 seconds.
@@ -150,10 +148,10 @@ bool editLine(LineEditor& line, KeyPress key) {
 
 KeyPress nextKey() {
   KeyPress key;
-  while (!popKey(theQueue, key)) {
+  while (!popKey(keyQueue(), key)) {
     TextScreen& screen = textScreen();
     screen.picture.caretVisible = true;
-    attachedDevice().wait(WaitKind::keyWait, 0, screen.picture, theQueue);
+    attachedDevice().wait(WaitKind::keyWait, 0, screen.picture, keyQueue());
     screen.picture.caretVisible = false;
   }
   return key;
@@ -161,14 +159,10 @@ KeyPress nextKey() {
 
 }  // namespace
 
-KeyQueue& keyQueue() {
-  return theQueue;
-}
-
 KeyText pollKey() {
-  attachedDevice().collectKeys(theQueue);
+  attachedDevice().collectKeys(keyQueue());
   KeyPress key;
-  while (popKey(theQueue, key)) {
+  while (popKey(keyQueue(), key)) {
     if (key.character != 0) return KeyText{{key.character, 0}, 1};
     if (key.scanCode != 0) return extendedKey(key.scanCode);
     // a press with neither code has no text: the next one is taken instead
@@ -179,12 +173,12 @@ KeyText pollKey() {
 void pauseSeconds(int seconds) {
   Device& device = attachedDevice();
   // Keys typed before the pause are already waiting and do not end it.
-  device.collectKeys(theQueue);
-  device.wait(WaitKind::startPause, pauseMs(seconds), textScreen().picture, theQueue);
+  device.collectKeys(keyQueue());
+  device.wait(WaitKind::startPause, pauseMs(seconds), textScreen().picture, keyQueue());
 }
 
 void waitFrame() {
-  attachedDevice().wait(WaitKind::framePause, framePauseMs, textScreen().picture, theQueue);
+  attachedDevice().wait(WaitKind::framePause, framePauseMs, textScreen().picture, keyQueue());
 }
 
 bool takeAnswer(std::string_view line, LineText& answer) {

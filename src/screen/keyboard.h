@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/device.h"
+#include "platform/machine.h"
 
 namespace snake40 {
 
@@ -36,9 +37,6 @@ struct LineText {
   int length = 0;
   std::string_view view() const { return {bytes, static_cast<std::size_t>(length)}; }
 };
-
-// The presses not taken yet; the devices add to it during every wait.
-KeyQueue& keyQueue();
 
 // Takes the oldest waiting key without waiting; the empty text when none.
 KeyText pollKey();

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/machine.h"
-#include "screen/keyboard.h"
 
 namespace snake40 {
 

@@ -94,15 +94,6 @@ void drawSnake(const GameState& state) {
   }
 }
 
-bool growSnake(GameState& state) {
-  // The snake never holds more than 200 segments: a growth at 200 is lost.
-  if (state.snakeLength >= segmentRoom) return false;
-  ++state.snakeLength;
-  ++state.segmentsGrown;
-  state.growPending = 1;
-  return true;
-}
-
 void payExtraGrowth(GameState& state) {
   // Owed growth at 200 segments grows nothing and clears the flag, as when
   // nothing is owed; the debt still falls, so the tail moves on.

@@ -1,8 +1,8 @@
 // snake.h -- steering and the snake's body
 #pragma once
 
-#include "game/game_state.h"
 #include "screen/keyboard.h"
+#include "state/game_state.h"
 
 namespace snake40 {
 
@@ -12,10 +12,6 @@ void stepHead(GameState& state);                       // step 5
 bool headOnEdge(const GameState& state);               // step 6
 void drawSnake(const GameState& state);                // step 7
 void payExtraGrowth(GameState& state);                 // step 15
-
-// One segment more, as eating and owed growth decide it: false at the
-// snake's room of 200 segments, where it stops growing.
-bool growSnake(GameState& state);
 
 // The column and row change of one move in a direction.
 void directionStep(Direction direction, int& columnChange, int& rowChange);

@@ -6,6 +6,6 @@ add_executable(core_tests
   core/field_list_test.cpp
   core/font_test.cpp
 )
-target_link_libraries(core_tests PRIVATE snake40core snake40fontfile GTest::gtest_main)
+target_link_libraries(core_tests PRIVATE snake40_game snake40_fontfile GTest::gtest_main)
 target_include_directories(core_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 gtest_discover_tests(core_tests)

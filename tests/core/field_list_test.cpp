@@ -1,7 +1,7 @@
 // field_list_test.cpp -- append, removal that closes the gap, and the room of a list
 #include <gtest/gtest.h>
 
-#include "game/game_state.h"
+#include "state/game_state.h"
 
 namespace snake40 {
 namespace {

@@ -1,11 +1,6 @@
 # The replay fixtures: small scripts for snake40-replay, each with the output
 # worked out by hand from the game's rules (NAME.expected), and for a script
 # that must be refused the start of its error line (NAME.stderr).
-find_package(Python3 COMPONENTS Interpreter QUIET)
-if(NOT Python3_Interpreter_FOUND)
-  message(WARNING "python3 not found: the replay fixtures are not registered")
-  return()
-endif()
 
 set(replay_dir ${CMAKE_CURRENT_LIST_DIR})
 set(replay_check ${Python3_EXECUTABLE} ${replay_dir}/check_replay.py $<TARGET_FILE:snake40-replay>)

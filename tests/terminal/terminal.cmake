@@ -2,10 +2,9 @@
 # for real in terminals that tmux provides (each test on a tmux server of its
 # own, so they may run side by side).
 add_executable(snake40_terminal_keys_test ${CMAKE_CURRENT_LIST_DIR}/terminal_keys_test.cpp)
-target_link_libraries(snake40_terminal_keys_test PRIVATE snake40terminal GTest::gtest_main)
+target_link_libraries(snake40_terminal_keys_test PRIVATE snake40_terminal_keys GTest::gtest_main)
 gtest_discover_tests(snake40_terminal_keys_test)
 
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(SNAKE40_TMUX tmux REQUIRED)
 foreach(part play keys signals sizes flood)
   add_test(NAME terminal.${part}

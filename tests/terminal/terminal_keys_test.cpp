@@ -1,5 +1,5 @@
 // terminal_keys_test.cpp -- what the terminal library reads becomes the PC's key presses
-#include "platform/terminal_keys.h"
+#include "devices/terminal/terminal_keys.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>

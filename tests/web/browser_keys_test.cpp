@@ -1,5 +1,5 @@
 // browser_keys_test.cpp -- the page's key events as the game's key presses
-#include "platform/browser_keys.h"
+#include "devices/browser/browser_keys.h"
 
 #include <gtest/gtest.h>
 

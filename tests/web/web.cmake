@@ -1,18 +1,15 @@
 # The browser page's host-side helpers. The page's own test (make test-web)
 # plays it in Chromium and is not run by CTest.
 set(SNAKE40_WEB_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(SNAKE40_ROOT_DIR ${CMAKE_CURRENT_LIST_DIR}/../..)
 
 # The pictures a replay shows at chosen waits, for the page test to compare the
 # canvas with, pixel for pixel.
 add_executable(snake40-framedump ${SNAKE40_WEB_TEST_DIR}/framedump.cpp)
-target_link_libraries(snake40-framedump PRIVATE snake40script snake40fontfile)
+target_link_libraries(snake40-framedump PRIVATE snake40_script snake40_fontfile)
 # Beside snake40 and snake40-replay, where make test-web looks for it.
 set_target_properties(snake40-framedump PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The page's key translation, tried on every kind of key a page reports.
-add_executable(browser_keys_tests
-  ${SNAKE40_WEB_TEST_DIR}/browser_keys_test.cpp
-  ${SNAKE40_ROOT_DIR}/src/platform/browser_keys.cpp)
-target_link_libraries(browser_keys_tests PRIVATE snake40core GTest::gtest_main)
+add_executable(browser_keys_tests ${SNAKE40_WEB_TEST_DIR}/browser_keys_test.cpp)
+target_link_libraries(browser_keys_tests PRIVATE snake40_browser_keys GTest::gtest_main)
 gtest_discover_tests(browser_keys_tests)

@@ -1,14 +1,14 @@
 # The window: the fit of the picture, the keys and waits on SDL's display-less
 # driver, and the real program in a window under Xvfb with real key events.
-if(TARGET snake40window)
+if(TARGET snake40_window)
   add_executable(window_fit_tests window/window_fit_test.cpp)
-  target_link_libraries(window_fit_tests PRIVATE snake40windowfit GTest::gtest_main)
+  target_link_libraries(window_fit_tests PRIVATE snake40_platform GTest::gtest_main)
   gtest_discover_tests(window_fit_tests)
 
   # The device loads SDL itself; the test links it to push the desktop's events.
   pkg_check_modules(SDL2_FOR_TESTS REQUIRED IMPORTED_TARGET sdl2)
   add_executable(window_device_tests window/window_device_test.cpp)
-  target_link_libraries(window_device_tests PRIVATE snake40window PkgConfig::SDL2_FOR_TESTS
+  target_link_libraries(window_device_tests PRIVATE snake40_window PkgConfig::SDL2_FOR_TESTS
                         GTest::gtest_main)
   gtest_discover_tests(window_device_tests PROPERTIES TIMEOUT 120)
 
@@ -17,7 +17,6 @@ if(TARGET snake40window)
   add_executable(x_helper window/x_helper.cpp)
   target_link_libraries(x_helper PRIVATE PkgConfig::X11_FOR_TESTS)
 
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   foreach(scenario play close no_display)
     add_test(NAME window_xvfb_${scenario}
              COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/window/window_xvfb_test.py

@@ -3,7 +3,7 @@
 // SDL's "dummy" video driver gives a real window device without a display:
 // the events a desktop would send are pushed into SDL's queue, and the
 // device turns them into presses exactly as it does in a real window.
-#include "platform/window_device.h"
+#include "devices/window/window_device.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 # snake40-replay: the real program on a scripted clock, keyboard and screen.
-add_library(snake40script STATIC
+add_library(snake40_script STATIC
   tools/replay/script.cpp
   tools/replay/scripted_device.cpp
 )
-target_include_directories(snake40script PUBLIC tools)
-target_link_libraries(snake40script PUBLIC snake40core)
+target_include_directories(snake40_script PUBLIC tools)
+target_link_libraries(snake40_script PUBLIC snake40_game)
 
 add_executable(snake40-replay tools/replay/replay_main.cpp)
-target_link_libraries(snake40-replay PRIVATE snake40script snake40fontfile)
+target_link_libraries(snake40-replay PRIVATE snake40_script snake40_fontfile)
 install(TARGETS snake40-replay RUNTIME DESTINATION bin)

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/game_state.h"
+#include "state/game_state.h"
 #include "platform/device.h"
 
 namespace snake40::replay {

@@ -1,5 +1,5 @@
 // status_rows.cpp -- the status row drawn every frame, the message row wiped every 30
-#include "screen/status_rows.h"
+#include "field/status_rows.h"
 
 #include "screen/text_screen.h"
 

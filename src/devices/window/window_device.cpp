@@ -7,7 +7,7 @@
 // events, the beep from a short square wave. SDL is loaded when the window
 // opens, so the game in a terminal never maps it nor the many libraries it
 // brings along.
-#include "platform/window_device.h"
+#include "devices/window/window_device.h"
 
 #include <SDL.h>
 #include <dlfcn.h>

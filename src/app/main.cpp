@@ -10,9 +10,9 @@
 #include "platform/environment.h"
 #include "platform/font.h"
 #include "platform/font_path.h"
-#include "platform/terminal_device.h"
+#include "devices/terminal/terminal_device.h"
 #if SNAKE40_HAVE_WINDOW
-#include "platform/window_device.h"
+#include "devices/window/window_device.h"
 #endif
 
 namespace {

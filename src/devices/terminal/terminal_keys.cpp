@@ -1,5 +1,5 @@
 // terminal_keys.cpp -- key codes and typed characters to PC key presses
-#include "platform/terminal_keys.h"
+#include "devices/terminal/terminal_keys.h"
 
 #include <curses.h>
 

@@ -9,7 +9,7 @@
 // block on the keyboard and on a pipe that the signal handlers write to (in
 // epoll where there is one: set up once, it costs less a wake-up than poll),
 // so a waiting game costs nothing.
-#include "platform/terminal_device.h"
+#include "devices/terminal/terminal_device.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -36,7 +36,7 @@
 #include "platform/cp866.h"
 #include "platform/ega_palette.h"
 #include "platform/system_clock.h"
-#include "platform/terminal_keys.h"
+#include "devices/terminal/terminal_keys.h"
 
 namespace snake40 {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "field/field_list.h"
+#include "state/field_list.h"
 
 namespace snake40 {
 
@@ -91,6 +91,16 @@ inline Segment& segment(GameState& state, int i) {
 }
 inline const Segment& segment(const GameState& state, int i) {
   return state.segments[i - 1];
+}
+
+// One segment more, as eating and owed growth decide it: false at the
+// snake's room of 200 segments, where it stops growing (a growth at 200 is lost).
+inline bool growSnake(GameState& state) {
+  if (state.snakeLength >= segmentRoom) return false;
+  ++state.snakeLength;
+  ++state.segmentsGrown;
+  state.growPending = 1;
+  return true;
 }
 
 }  // namespace snake40

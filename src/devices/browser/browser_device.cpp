@@ -6,14 +6,14 @@
 // listener calls in while the game sleeps, translates the key at once (so the
 // browser's own use of it can be cancelled there and then) and leaves it with
 // the keys that went down since the last wait; a wait that a key may end wakes.
-#include "platform/browser_device.h"
+#include "devices/browser/browser_device.h"
 
 #include <emscripten.h>
 
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/browser_keys.h"
+#include "devices/browser/browser_keys.h"
 #include "platform/clock.h"
 #include "platform/cp866.h"
 #include "platform/ega_palette.h"

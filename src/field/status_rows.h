@@ -1,7 +1,7 @@
 // status_rows.h -- row 23, the ammunition and the invisible-banana seconds; row 1, the messages
 #pragma once
 
-#include "game/game_state.h"
+#include "state/game_state.h"
 
 namespace snake40 {
 

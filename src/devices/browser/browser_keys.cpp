@@ -1,5 +1,5 @@
 // browser_keys.cpp -- the page's key names and typed characters as PC key presses
-#include "platform/browser_keys.h"
+#include "devices/browser/browser_keys.h"
 
 #include "platform/cp866.h"
 

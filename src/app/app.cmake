@@ -1,0 +1,8 @@
+# app.cmake -- the snake40 program: picks a device, answers --help and --version
+add_executable(snake40 src/app/main.cpp)
+target_link_libraries(snake40 PRIVATE snake40_game ${SNAKE40_DEVICE_LIBS} snake40_fontfile)
+if(SNAKE40_WINDOW)
+  target_compile_definitions(snake40 PRIVATE SNAKE40_HAVE_WINDOW=1)
+endif()
+target_compile_definitions(snake40 PRIVATE SNAKE40_VERSION="${PROJECT_VERSION}")
+install(TARGETS snake40 RUNTIME DESTINATION bin)

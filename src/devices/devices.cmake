@@ -1,0 +1,27 @@
+# devices.cmake -- the real devices: each knows the platform's seam and
+# nothing of the game.
+find_package(PkgConfig REQUIRED)
+
+# The terminal, on the wide-character ncurses.
+pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
+add_library(snake40_terminal_keys STATIC src/devices/terminal/terminal_keys.cpp)
+target_link_libraries(snake40_terminal_keys PUBLIC snake40_platform PkgConfig::NCURSESW)
+add_library(snake40_terminal STATIC src/devices/terminal/terminal_device.cpp)
+target_link_libraries(snake40_terminal PUBLIC snake40_terminal_keys snake40_systemclock)
+
+# The page's key translation is plain C++, tested natively too.
+add_library(snake40_browser_keys STATIC src/devices/browser/browser_keys.cpp)
+target_link_libraries(snake40_browser_keys PUBLIC snake40_platform)
+
+set(SNAKE40_DEVICE_LIBS snake40_terminal)
+if(SNAKE40_WINDOW)
+  # The window compiles against SDL's headers but loads the library itself
+  # when a window opens: the terminal game never maps SDL and its dozens of
+  # dependencies.
+  pkg_check_modules(SDL2 REQUIRED sdl2)
+  add_library(snake40_window STATIC src/devices/window/window_device.cpp)
+  target_include_directories(snake40_window SYSTEM PRIVATE ${SDL2_INCLUDE_DIRS})
+  target_compile_options(snake40_window PRIVATE ${SDL2_CFLAGS_OTHER})
+  target_link_libraries(snake40_window PUBLIC snake40_platform snake40_systemclock ${CMAKE_DL_LIBS})
+  list(APPEND SNAKE40_DEVICE_LIBS snake40_window)
+endif()

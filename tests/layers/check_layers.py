@@ -1,0 +1,105 @@
+"""check_layers.py -- the folders of the code and which may include which.
+
+Reads every #include "..." line under src/, tools/ and web/ and fails on an
+include between folders that the table below does not allow. The table is
+the architecture: calls run one way, app -> game -> snake, field -> state,
+and everything that draws or reads keys goes through screen -> platform;
+devices know the platform's seam and nothing of the game.
+
+    python3 check_layers.py ROOT     exit 1 and one line per forbidden include
+"""
+import os
+import re
+import sys
+
+# folder -> the folders it may include from (its own is always allowed)
+ALLOWED = {
+    "src/state": set(),
+    "src/platform": set(),
+    "src/screen": {"src/platform"},
+    "src/snake": {"src/state", "src/screen", "src/platform"},
+    "src/field": {"src/state", "src/screen", "src/platform"},
+    "src/game": {"src/snake", "src/field", "src/state", "src/screen", "src/platform"},
+    "src/devices/terminal": {"src/platform"},
+    "src/devices/window": {"src/platform"},
+    "src/devices/browser": {"src/platform"},
+    "src/app": {"src/game", "src/devices/terminal", "src/devices/window", "src/platform"},
+    "tools/replay": {"src/game", "src/state", "src/screen", "src/platform"},
+    "tools/icongen": {"src/platform"},
+    "tools/fontembed": {"src/platform"},
+    "web": {"src/game", "src/devices/browser", "src/platform", "tools/fontembed"},
+}
+
+# Where an include path's first folder lives: includes are written from src/
+# ("platform/device.h") or from tools/ ("replay/script.h").
+ROOTS = ("src", "tools")
+SOURCE = re.compile(r"\.(c|cc|cpp|h|hpp)$")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def folder_of(relative_path):
+    """The folder of the table that a file (a path from the root) belongs to."""
+    parts = relative_path.split("/")
+    if parts[0] == "src" and len(parts) > 2 and parts[1] == "devices":
+        return "/".join(parts[:3])
+    if parts[0] in ROOTS and len(parts) > 2:
+        return "/".join(parts[:2])
+    return parts[0]
+
+
+def included_folder(root, including_file, include):
+    """The folder an include names, or None for a file the tree does not hold
+    (a generated file, a system header written with quotes)."""
+    beside = os.path.join(os.path.dirname(including_file), include)
+    if os.path.exists(os.path.join(root, beside)):
+        return folder_of(os.path.normpath(beside))
+    for top in ROOTS:
+        candidate = os.path.join(top, include)
+        if os.path.exists(os.path.join(root, candidate)):
+            return folder_of(candidate)
+    return None
+
+
+def forbidden_includes(root):
+    """Every include across folders that the table forbids, as messages."""
+    problems = []
+    for top in ("src", "tools", "web"):
+        for directory, _, names in os.walk(os.path.join(root, top)):
+            for name in sorted(names):
+                if not SOURCE.search(name):
+                    continue
+                path = os.path.relpath(os.path.join(directory, name), root)
+                here = folder_of(path)
+                if here not in ALLOWED:
+                    problems.append("%s: folder %s is not in the table of layers" % (path, here))
+                    continue
+                with open(os.path.join(root, path), encoding="utf-8") as source:
+                    for number, line in enumerate(source, 1):
+                        match = INCLUDE.match(line)
+                        if not match:
+                            continue
+                        there = included_folder(root, path, match.group(1))
+                        if there is None or there == here or there in ALLOWED[here]:
+                            continue
+                        problems.append('%s:%d: %s may not include "%s" (%s)'
+                                        % (path, number, here, match.group(1), there))
+    return problems
+
+
+def main(argv):
+    if len(argv) != 2:
+        print("usage: check_layers.py ROOT", file=sys.stderr)
+        return 2
+    problems = forbidden_includes(argv[1])
+    for problem in problems:
+        print(problem)
+    if problems:
+        print("%d forbidden include(s); the allowed edges are the table in %s"
+              % (len(problems), os.path.basename(__file__)))
+        return 1
+    print("every include keeps to the layers")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -12,6 +12,7 @@ add_library(snake40_platform STATIC
   src/platform/font.cpp
   src/platform/clock.cpp
   src/platform/random.cpp
+  src/platform/wait_rule.cpp
   src/platform/window_fit.cpp
 )
 target_include_directories(snake40_platform PUBLIC ${PROJECT_SOURCE_DIR}/src)

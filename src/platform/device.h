@@ -21,6 +21,7 @@ inline constexpr int pixelHeight = screenRows * cellPixels;    // 200
 struct KeyPress {
   std::uint8_t character = 0;
   std::uint8_t scanCode = 0;
+  friend constexpr bool operator==(KeyPress, KeyPress) = default;
 };
 
 // The type-ahead buffer: room for 15 presses like the BIOS buffer; a press that
@@ -54,9 +55,25 @@ struct Picture {
   int caretRow = 1;     // 1 to 25
   int caretColumn = 1;  // 1 to 40
   bool caretVisible = false;
+  std::uint8_t caretColour = 15;  // the colour the next typed character takes
   // Rises whenever a pixel or cell changes, so a device can skip an unchanged picture.
   std::uint64_t generation = 0;
 };
+
+// What a device showed last, so that an unchanged picture costs nothing.
+struct ShownMark {
+  std::uint64_t generation = ~std::uint64_t{0};
+  bool caretVisible = false;
+};
+
+// True when the picture or its caret changed since the mark was last moved on;
+// moves it on.
+inline bool changedSinceShown(const Picture& picture, ShownMark& mark) {
+  if (picture.generation == mark.generation && picture.caretVisible == mark.caretVisible)
+    return false;
+  mark = ShownMark{picture.generation, picture.caretVisible};
+  return true;
+}
 
 // A reading of the time-of-day clock.
 struct TimeOfDay {
@@ -73,6 +90,10 @@ enum class WaitKind {
   flashFill,   // one fill of the game-over flash is shown
   keyWait,     // until the queue holds a press; the duration is not used
 };
+
+// The PC speaker's beep.
+inline constexpr int beepHz = 750;
+inline constexpr int beepMs = 100;
 
 class Device {
  public:
@@ -91,7 +112,8 @@ class Device {
   // Called by the clock up to a hundred times a frame: must be cheap.
   virtual TimeOfDay timeOfDay() = 0;
 
-  // Called by the line editor when it refuses a key.
+  // Called by the line editor when it refuses a key: a tone of beepHz for
+  // beepMs, as the PC's speaker gave it.
   virtual void beep() = 0;
 
   // Called once when the program ends normally: give the display back.

@@ -151,6 +151,8 @@ KeyPress nextKey() {
   while (!popKey(keyQueue(), key)) {
     TextScreen& screen = textScreen();
     screen.picture.caretVisible = true;
+    // The caret blinks in the colour the next typed character takes.
+    screen.picture.caretColour = static_cast<std::uint8_t>(screen.currentColour);
     attachedDevice().wait(WaitKind::keyWait, 0, screen.picture, keyQueue());
     screen.picture.caretVisible = false;
   }

@@ -6,6 +6,7 @@
 
 #include "platform/device.h"
 #include "platform/machine.h"
+#include "platform/pc_keys.h"
 
 namespace snake40 {
 
@@ -24,10 +25,13 @@ inline constexpr KeyText spaceBar{{' ', 0}, 1};
 
 // Scan codes of the extended keys the game and the line editor know.
 namespace scan {
-inline constexpr std::uint8_t up = 72, down = 80, left = 75, right = 77;
-inline constexpr std::uint8_t home = 71, end = 79, ins = 82, del = 83;
-inline constexpr std::uint8_t ctrlLeft = 115, ctrlRight = 116, ctrlEnd = 117;
-inline constexpr std::uint8_t f1 = 59, f10 = 68;
+inline constexpr std::uint8_t up = pcKey::up.scanCode, down = pcKey::down.scanCode,
+                              left = pcKey::left.scanCode, right = pcKey::right.scanCode;
+inline constexpr std::uint8_t home = pcKey::home.scanCode, end = pcKey::end.scanCode,
+                              ins = pcKey::ins.scanCode, del = pcKey::del.scanCode;
+inline constexpr std::uint8_t ctrlLeft = pcKey::ctrlLeft.scanCode,
+                              ctrlRight = pcKey::ctrlRight.scanCode,
+                              ctrlEnd = pcKey::ctrlEnd.scanCode;
 }  // namespace scan
 
 // The answer read by the line editor, at most 255 bytes of code page 866.

@@ -5,6 +5,8 @@ add_executable(core_tests
   core/keyboard_test.cpp
   core/field_list_test.cpp
   core/font_test.cpp
+  core/wait_rule_test.cpp
+  core/pc_keys_test.cpp
 )
 target_link_libraries(core_tests PRIVATE snake40_game snake40_fontfile GTest::gtest_main)
 target_include_directories(core_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/cp866.h"
+#include "platform/pc_keys.h"
 
 namespace snake40::replay {
 
@@ -80,36 +81,16 @@ bool toCp866(std::string_view utf8, std::string& bytes, std::string& why) {
   return true;
 }
 
-struct NamedKey {
-  const char* name;
-  ScriptKey key;
-};
-
-constexpr NamedKey namedKeys[] = {
-    {"up", {{0, 72}}},        {"down", {{0, 80}}},       {"left", {{0, 75}}},
-    {"right", {{0, 77}}},     {"space", {{32, 57}}},     {"enter", {{13, 28}}},
-    {"esc", {{27, 1}}},       {"backspace", {{8, 14}}},  {"tab", {{9, 15}}},
-    {"home", {{0, 71}}},      {"end", {{0, 79}}},        {"ins", {{0, 82}}},
-    {"del", {{0, 83}}},       {"ctrl-left", {{0, 115}}}, {"ctrl-right", {{0, 116}}},
-    {"ctrl-end", {{0, 117}}}, {"shift", {{}, true}},     {"ctrl", {{}, true}},
-    {"alt", {{}, true}},      {"f1", {{0, 59}}},         {"f2", {{0, 60}}},
-    {"f3", {{0, 61}}},        {"f4", {{0, 62}}},         {"f5", {{0, 63}}},
-    {"f6", {{0, 64}}},        {"f7", {{0, 65}}},         {"f8", {{0, 66}}},
-    {"f9", {{0, 67}}},        {"f10", {{0, 68}}},
-};
-
 bool parseKey(std::string_view token, ScriptKey& key) {
-  for (const NamedKey& named : namedKeys) {
-    if (token == named.name) {
-      key = named.key;
-      return true;
-    }
+  if (const PcKey* named = findPcKey(token); named != nullptr && named->scripted) {
+    key = ScriptKey{named->press, named->modifierAlone};
+    return true;
   }
   char32_t c = 0;
   const int used = decodeUtf8(token.data(), token.size(), c);
   if (used == 0 || static_cast<std::size_t>(used) != token.size()) return false;
   const int byte = unicodeToCp866(c);
-  if (byte < 32) return false;
+  if (byte < 0 || !isTypedCharacter(static_cast<std::uint8_t>(byte))) return false;
   key = ScriptKey{{static_cast<std::uint8_t>(byte), 0}, false};
   return true;
 }
@@ -117,7 +98,7 @@ bool parseKey(std::string_view token, ScriptKey& key) {
 void textKeys(const std::string& bytes, std::vector<ScriptKey>& keys) {
   for (char byte : bytes) {
     const auto code = static_cast<std::uint8_t>(byte);
-    keys.push_back(ScriptKey{{code, static_cast<std::uint8_t>(code == ' ' ? 57 : 0)}, false});
+    keys.push_back(ScriptKey{{code, code == ' ' ? pcKey::space.scanCode : std::uint8_t{0}}, false});
   }
 }
 

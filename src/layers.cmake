@@ -14,6 +14,7 @@ add_library(snake40_platform STATIC
   src/platform/random.cpp
   src/platform/wait_rule.cpp
   src/platform/window_fit.cpp
+  src/platform/picture_scaler.cpp
 )
 target_include_directories(snake40_platform PUBLIC ${PROJECT_SOURCE_DIR}/src)
 

@@ -21,6 +21,7 @@
 #include "platform/cp866.h"
 #include "platform/ega_palette.h"
 #include "platform/environment.h"
+#include "platform/picture_scaler.h"
 #include "platform/system_clock.h"
 #include "platform/window_fit.h"
 
@@ -146,47 +147,6 @@ std::uint8_t caretColour(const Picture& picture) {
 bool caretShown(const Picture& picture) {
   return picture.caretVisible && picture.caretRow >= 1 && picture.caretRow <= screenRows &&
          picture.caretColumn >= 1 && picture.caretColumn <= screenColumns;
-}
-
-// Where one window pixel takes its colour from, along one axis: between two
-// picture pixels, with the share of the second in 256ths.
-struct Tap {
-  int first = 0;
-  int second = 0;
-  int share = 0;
-};
-
-// The picture's pixels along one axis, enlarged `prescale` times with hard
-// edges and then smoothly to `length` window pixels, sampled at the centre of
-// each window pixel as a graphics card's linear filter does. So a window
-// pixel is one picture pixel's colour, or a mix of two neighbours on the
-// boundary between them. `firstUse` and `endUse` give, for every picture
-// pixel, the window pixels whose colour depends on it.
-void makeTaps(int pictureLength, int prescale, int length, std::vector<Tap>& taps,
-              std::vector<int>& firstUse, std::vector<int>& endUse) {
-  const long long enlarged = static_cast<long long>(pictureLength) * prescale;
-  taps.assign(static_cast<std::size_t>(length), Tap{});
-  firstUse.assign(static_cast<std::size_t>(pictureLength), length);
-  endUse.assign(static_cast<std::size_t>(pictureLength), 0);
-  for (int d = 0; d < length; ++d) {
-    // Twice the sample's place among the enlarged pixels' centres, in units of 1/length.
-    const long long place = (2LL * d + 1) * enlarged - length;
-    Tap& tap = taps[static_cast<std::size_t>(d)];
-    if (place > 0) {
-      const long long whole = place / (2LL * length), part = place % (2LL * length);
-      const long long next = whole + 1 < enlarged ? whole + 1 : enlarged - 1;
-      tap.first = static_cast<int>((whole < enlarged ? whole : enlarged - 1) / prescale);
-      tap.second = static_cast<int>(next / prescale);
-      tap.share = tap.first == tap.second ? 0 : static_cast<int>(part * 256 / (2LL * length));
-      if (tap.share == 0) tap.second = tap.first;
-    }
-    for (int p : {tap.first, tap.second}) {
-      auto& first = firstUse[static_cast<std::size_t>(p)];
-      auto& end = endUse[static_cast<std::size_t>(p)];
-      if (d < first) first = d;
-      if (d + 1 > end) end = d + 1;
-    }
-  }
 }
 
 template <int Bytes>
@@ -614,15 +574,8 @@ void WindowDevice::drawRows(int left, int right, int top, int bottom) {
         putPixel<Bytes>(out, mappedPalette_[a]);
         continue;
       }
-      const int right256 = across.share, left256 = 256 - across.share;
-      const int lower256 = down.share, upper256 = 256 - down.share;
-      const auto mix = [&](std::uint8_t Rgb::*channel) {
-        const int above = egaPalette[a].*channel * left256 + egaPalette[b].*channel * right256;
-        const int below = egaPalette[c].*channel * left256 + egaPalette[d].*channel * right256;
-        return static_cast<Uint8>((above * upper256 + below * lower256 + 32768) >> 16);
-      };
-      putPixel<Bytes>(out,
-                      sdl_.SDL_MapRGB(format, mix(&Rgb::red), mix(&Rgb::green), mix(&Rgb::blue)));
+      const Rgb mixed = mixPixels(a, b, c, d, across, down);
+      putPixel<Bytes>(out, sdl_.SDL_MapRGB(format, mixed.red, mixed.green, mixed.blue));
     }
   }
 }

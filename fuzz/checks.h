@@ -9,10 +9,10 @@
 
 #include "field/bombs.h"
 #include "game/game.h"
-#include "state/game_state.h"
 #include "platform/font.h"
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
+#include "state/game_state.h"
 
 namespace snake40::fuzz {
 

@@ -11,8 +11,8 @@
 #include <deque>
 
 #include "checks.h"
-#include "platform/cp866.h"
 #include "devices/terminal/terminal_keys.h"
+#include "platform/cp866.h"
 
 namespace snake40::fuzz {
 namespace {

@@ -17,6 +17,7 @@ add_library(snake40_platform STATIC
   src/platform/picture_scaler.cpp
 )
 target_include_directories(snake40_platform PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(snake40_platform PUBLIC SNAKE40_FONT_PATH="${SNAKE40_FONT}")
 
 # The text screen, the keyboard queue and line input.
 add_library(snake40_screen STATIC

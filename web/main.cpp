@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
+#include "devices/browser/browser_device.h"
 #include "fontembed/embedded_font.h"
 #include "game/game.h"
-#include "devices/browser/browser_device.h"
 #include "platform/font.h"
 
 int main() {

@@ -1,8 +1,6 @@
 # The page: the game core, the browser device and the font built in, with
 # emscripten. `make web` builds it and puts index.html, snake40.js and
 # snake40.wasm into web/.
-set(SNAKE40_FONT "/usr/share/consolefonts/alt-8x8.psf.gz" CACHE FILEPATH
-    "The 8x8 code page 866 font built into the page (console-data's alt-8x8)")
 
 # The font's bytes as a C++ source, written at build time and never kept in the tree.
 set(SNAKE40_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/embedded_font.cpp)

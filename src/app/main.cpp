@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "devices/terminal/terminal_device.h"
 #include "game/game.h"
 #include "platform/environment.h"
 #include "platform/font.h"
 #include "platform/font_path.h"
-#include "devices/terminal/terminal_device.h"
 #if SNAKE40_HAVE_WINDOW
 #include "devices/window/window_device.h"
 #endif

@@ -3,6 +3,7 @@
 
 #include "field/print_on_each.h"
 #include "platform/clock.h"
+#include "platform/ega_palette.h"
 #include "platform/random.h"
 #include "screen/text_screen.h"
 
@@ -51,7 +52,7 @@ void wanderBananas(GameState& state) {
 
 void drawBananas(GameState& state) {
   if (state.bananasVisible != 1) return;
-  setColour(14);
+  setColour(ega::yellow);
   for (int k = 1; k <= state.bananas.count; ++k) {
     const Banana& banana = at(state.bananas, k);
     const int shape = randomBelow(4) + 1;

@@ -2,13 +2,14 @@
 #include "field/bombs.h"
 
 #include "field/print_on_each.h"
+#include "platform/ega_palette.h"
 #include "screen/text_screen.h"
 
 namespace snake40 {
 
 namespace {
 
-constexpr int bulletColour = 10;
+constexpr int bulletColour = ega::lightGreen;
 constexpr char bulletGlyph[1] = {static_cast<char>(249)};  // the small centred dot
 
 int headingOf(Direction direction) {

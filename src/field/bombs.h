@@ -1,8 +1,8 @@
 // bombs.h -- bombs under the head, and the bullets that destroy them
 #pragma once
 
-#include "state/game_state.h"
 #include "screen/keyboard.h"
+#include "state/game_state.h"
 
 namespace snake40 {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "state/field_list.h"
 #include "screen/text_screen.h"
+#include "state/field_list.h"
 
 namespace snake40 {
 

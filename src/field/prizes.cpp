@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "field/print_on_each.h"
+#include "field/status_rows.h"
 #include "platform/clock.h"
+#include "platform/ega_palette.h"
 #include "screen/text_screen.h"
 
 namespace snake40 {
@@ -21,21 +23,19 @@ struct PrizeMessage {
 // announce what they would do and leave it at that.
 constexpr PrizeMessage prizeMessages[9] = {
     {0, Cp866Text{""}, 0},
-    {12, Cp866Text{"Невидимые бананы на 0.5 мин. (НБ)"}, 30},
-    {12, Cp866Text{"      Невидимые бомбы на 0.5 мин."}, 30},
-    {10, Cp866Text{"    Неограниченные патроны на 1 мин."}, 60},
-    {7, Cp866Text{"          Исчезновение всего"}, 0},
-    {7, Cp866Text{"           Удлиннение на 5"}, 0},
-    {12, Cp866Text{"  Супер Гым: 50 сегментов (на 2 мин.)"}, 0},
-    {12, Cp866Text{"     Удвоение скорости на 2 мин."}, 120},
-    {10, Cp866Text{" Уменьшение скорости в 2 раза на 2 мин."}, 120},
+    {ega::lightRed, Cp866Text{"Невидимые бананы на 0.5 мин. (НБ)"}, 30},
+    {ega::lightRed, Cp866Text{"      Невидимые бомбы на 0.5 мин."}, 30},
+    {ega::lightGreen, Cp866Text{"    Неограниченные патроны на 1 мин."}, 60},
+    {ega::lightGrey, Cp866Text{"          Исчезновение всего"}, 0},
+    {ega::lightGrey, Cp866Text{"           Удлиннение на 5"}, 0},
+    {ega::lightRed, Cp866Text{"  Супер Гым: 50 сегментов (на 2 мин.)"}, 0},
+    {ega::lightRed, Cp866Text{"     Удвоение скорости на 2 мин."}, 120},
+    {ega::lightGreen, Cp866Text{" Уменьшение скорости в 2 раза на 2 мин."}, 120},
 };
 static_assert(prizeMessages[1].text.length == 33 && prizeMessages[2].text.length == 33 &&
               prizeMessages[3].text.length == 36 && prizeMessages[4].text.length == 28 &&
               prizeMessages[5].text.length == 26 && prizeMessages[6].text.length == 37 &&
               prizeMessages[7].text.length == 32 && prizeMessages[8].text.length == 39);
-
-constexpr int invisibleBananas = 1, clearAll = 4, lengthenBy5 = 5, superLength = 6;
 
 bool sameText(const KeptText& kept, const ClockText& clock) {
   return kept.length == 8 && std::memcmp(kept.bytes, clock.text, 8) == 0;
@@ -73,26 +73,26 @@ void collectPrizes(GameState& state) {
     if (entryAdded) state.effects.entries[state.effects.count++].effectKind = kind;
     Effect& entry = at(state.effects, state.effects.count);
     state.messageAge = 0;
-    moveCursor(1, 1);
+    moveCursor(messageRow, 1);
     const PrizeMessage& message = prizeMessages[kind];
     // Super length at 50 segments or more prints nothing and grows nothing.
-    const bool silent = kind == superLength && state.snakeLength >= 50;
+    const bool silent = kind == prizeKind::superLength && state.snakeLength >= 50;
     if (!silent) {
       setColour(message.colour);
       printText(message.text);
     }
     if (message.seconds != 0 && entryAdded) entry.effectSeconds = message.seconds;
-    if (kind == invisibleBananas) {
+    if (kind == prizeKind::invisibleBananas) {
       printOnEach(state.bananas, &Banana::bananaX, &Banana::bananaY, " ");
       // Without an entry nothing would ever bring the bananas back.
       if (entryAdded) state.bananasVisible = 0;
-    } else if (kind == clearAll) {
+    } else if (kind == prizeKind::clearAll) {
       // The collected prize goes with the rest, and the walk ends here.
       clearField(state);
       return;
-    } else if (kind == lengthenBy5) {
+    } else if (kind == prizeKind::lengthenBy5) {
       state.extraGrowth = 5;
-    } else if (kind == superLength && !silent) {
+    } else if (kind == prizeKind::superLength && !silent) {
       state.extraGrowth = 50 - state.snakeLength;
     }
     removeAt(state.prizes, k);
@@ -109,7 +109,7 @@ void countDownEffects(GameState& state) {
       if (entry.effectSeconds > INT32_MIN) --entry.effectSeconds;
       state.clockTicked = 1;
     }
-    if (entry.effectSeconds != 0 || entry.effectKind != invisibleBananas) continue;
+    if (entry.effectSeconds != 0 || entry.effectKind != prizeKind::invisibleBananas) continue;
     // The invisible bananas run out: they are printed in the current colour,
     // blanked again at step 20 and drawn in yellow at step 22.
     printOnEach(state.bananas, &Banana::bananaX, &Banana::bananaY, "(");
@@ -129,7 +129,7 @@ void countDownEffects(GameState& state) {
     }
     if (column + blanks - 1 > screenColumns) blanks = screenColumns + 1 - column;
     if (blanks > 0) {
-      moveCursor(23, column);
+      moveCursor(statusRow, column);
       printText(std::string_view("      ", static_cast<std::size_t>(blanks)));
     }
   }

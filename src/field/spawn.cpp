@@ -6,6 +6,7 @@
 #include "field/spawn.h"
 
 #include "platform/clock.h"
+#include "platform/ega_palette.h"
 #include "platform/random.h"
 #include "screen/text_screen.h"
 
@@ -21,7 +22,7 @@ void spawnBanana(GameState& state) {
   const Banana banana{randomBelow(39) + 1, randomBelow(21) + 2};
   if (isFull(state.bananas)) return;
   append(state.bananas, banana);
-  setColour(14);
+  setColour(ega::yellow);
   // Roll 0 adds a banana that is first drawn with the others at step 22.
   if (state.roll == 0) return;
   moveCursor(banana.bananaY, banana.bananaX);
@@ -34,7 +35,7 @@ void spawnBomb(GameState& state) {
   if (isFull(state.bombs)) return;
   append(state.bombs, bomb);
   // The only time a bomb is drawn.
-  setColour(12);
+  setColour(ega::lightRed);
   moveCursor(bomb.bombY, bomb.bombX);
   printText("*");
 }
@@ -49,7 +50,7 @@ void spawnCrate(GameState& state) {
   // The only time a crate is drawn: blank, digit, blank from the column to its
   // left, so the digit stands on the crate's own cell. In column 40 there is
   // no cell for the trailing blank: the blank and the digit go in 39 and 40.
-  setColour(9);
+  setColour(ega::lightBlue);
   moveCursor(crate.crateY, crate.crateX - 1);
   if (crate.crateX == 40) {
     const char text[2] = {' ', static_cast<char>('0' + crate.crateRounds)};
@@ -67,7 +68,7 @@ void spawnPrize(GameState& state) {
   if (isFull(state.prizes)) return;
   append(state.prizes, prize);
   // The only time a prize is drawn.
-  setColour(15);
+  setColour(ega::white);
   moveCursor(prize.prizeY, prize.prizeX);
   printText("?");
 }

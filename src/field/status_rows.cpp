@@ -1,6 +1,7 @@
 // status_rows.cpp -- the status row drawn every frame, the message row wiped every 30
 #include "field/status_rows.h"
 
+#include "platform/ega_palette.h"
 #include "screen/text_screen.h"
 
 namespace snake40 {
@@ -8,15 +9,14 @@ namespace snake40 {
 namespace {
 constexpr Cp866Text cartridges{"Патроны:"};
 constexpr Cp866Text invisibleBananasLabel{"НБ:"};
-constexpr int statusRow = 23;
 constexpr int messageLifeFrames = 30;
 }  // namespace
 
 void drawStatusRow(GameState& state) {
-  setColour(7);
+  setColour(ega::lightGrey);
   moveCursor(statusRow, 1);
   printText(cartridges);
-  setColour(14);
+  setColour(ega::yellow);
   moveCursor(statusRow, 10);
   printNumber(state.ammo);
   state.statusColumn = 14;
@@ -24,11 +24,11 @@ void drawStatusRow(GameState& state) {
   // the seconds of the last one in the list.
   const int n = state.effects.count;
   for (int i = 1; i <= n; ++i) {
-    if (at(state.effects, i).effectKind != 1) continue;
-    setColour(7);
+    if (at(state.effects, i).effectKind != prizeKind::invisibleBananas) continue;
+    setColour(ega::lightGrey);
     moveCursor(statusRow, state.statusColumn);
     printText(invisibleBananasLabel);
-    setColour(14);
+    setColour(ega::yellow);
     moveCursor(statusRow, state.statusColumn + 3);
     printText("   ");
     moveCursor(statusRow, state.statusColumn + 3);
@@ -39,7 +39,7 @@ void drawStatusRow(GameState& state) {
 void ageMessageRow(GameState& state) {
   if (++state.messageAge != messageLifeFrames) return;
   state.messageAge = 0;
-  moveCursor(1, 1);
+  moveCursor(messageRow, 1);
   printText("                                        ");
 }
 

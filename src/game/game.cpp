@@ -6,10 +6,10 @@
 #include "field/crates.h"
 #include "field/prizes.h"
 #include "field/spawn.h"
+#include "field/status_rows.h"
 #include "platform/machine.h"
 #include "platform/random.h"
 #include "screen/keyboard.h"
-#include "field/status_rows.h"
 #include "screen/text_screen.h"
 #include "snake/snake.h"
 

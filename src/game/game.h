@@ -1,9 +1,9 @@
 // game.h -- program start, new game, the frame loop and game over
 #pragma once
 
-#include "state/game_state.h"
 #include "platform/device.h"
 #include "platform/font.h"
+#include "state/game_state.h"
 
 namespace snake40 {
 

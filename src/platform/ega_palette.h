@@ -5,6 +5,13 @@
 
 namespace snake40 {
 
+// The sixteen colours by name, as the game draws in them.
+namespace ega {
+inline constexpr int black = 0, blue = 1, green = 2, cyan = 3, red = 4, magenta = 5, brown = 6,
+                     lightGrey = 7, darkGrey = 8, lightBlue = 9, lightGreen = 10, lightCyan = 11,
+                     lightRed = 12, lightMagenta = 13, yellow = 14, white = 15;
+}  // namespace ega
+
 struct Rgb {
   std::uint8_t red, green, blue;
 };

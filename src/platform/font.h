@@ -11,7 +11,7 @@ struct Font {
 };
 
 // Where Debian's console-data package puts the font.
-inline constexpr const char* defaultFontPath = "/usr/share/consolefonts/alt-8x8.psf.gz";
+inline constexpr const char* defaultFontPath = SNAKE40_FONT_PATH;
 
 // Reads an 8x8 PSF1 font, gzip'd or not. Throws PlatformError with a one-line
 // message (naming the console-data package) when the file is missing or is

@@ -3,12 +3,13 @@
 
 #include <cstdint>
 
+#include "platform/ega_palette.h"
 #include "screen/text_screen.h"
 
 namespace snake40 {
 
 namespace {
-constexpr int snakeColour = 13;
+constexpr int snakeColour = ega::lightMagenta;
 constexpr std::uint8_t headGlyph = 1;  // the smiling face
 constexpr std::uint8_t bodyGlyph = 4;  // the diamond
 }  // namespace

@@ -41,6 +41,12 @@ struct Prize {
   std::int32_t prizeY = 0;
   std::int32_t prizeKind = 0;  // 1 to 8
 };
+// What each prize grants, by its kind. Only 1, 4, 5 and 6 change the game.
+namespace prizeKind {
+inline constexpr int invisibleBananas = 1, invisibleBombs = 2, unlimitedAmmo = 3, clearAll = 4,
+                     lengthenBy5 = 5, superLength = 6, doubleSpeed = 7, halfSpeed = 8;
+}  // namespace prizeKind
+
 struct Effect {
   std::int32_t effectKind = 0;  // the prize's kind, or 0 for an invisible-banana effect run out
   std::int32_t effectSeconds = 0;

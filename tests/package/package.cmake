@@ -2,14 +2,9 @@
 # scratch prefix, so nothing outside the build is touched. The Debian package
 # itself is installed and tested only by `make test-package` (mk/package.mk),
 # never by ctest, since that installs into /usr.
-if(DEFINED SNAKE40_ICON_FONT)
-  set(SNAKE40_PACKAGE_TEST_FONT "${SNAKE40_ICON_FONT}")
-else()
-  set(SNAKE40_PACKAGE_TEST_FONT /usr/share/consolefonts/alt-8x8.psf.gz)
-endif()
 add_test(NAME install.tree
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install_tree_test.sh ${CMAKE_COMMAND}
-                 ${CMAKE_BINARY_DIR} ${PROJECT_VERSION} ${SNAKE40_PACKAGE_TEST_FONT})
+                 ${CMAKE_BINARY_DIR} ${PROJECT_VERSION} ${SNAKE40_FONT})
 add_test(NAME install.manual_pages
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_manual.sh ${CMAKE_BINARY_DIR}/packaging/man
                  $<TARGET_FILE:snake40-replay> ${PROJECT_VERSION})

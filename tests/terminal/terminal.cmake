@@ -1,9 +1,9 @@
 # The terminal device: its key translation as a table, and the game played
 # for real in terminals that tmux provides (each test on a tmux server of its
 # own, so they may run side by side).
-add_executable(snake40_terminal_keys_test ${CMAKE_CURRENT_LIST_DIR}/terminal_keys_test.cpp)
-target_link_libraries(snake40_terminal_keys_test PRIVATE snake40_terminal_keys GTest::gtest_main)
-gtest_discover_tests(snake40_terminal_keys_test)
+add_executable(terminal_keys_tests ${CMAKE_CURRENT_LIST_DIR}/terminal_keys_test.cpp)
+target_link_libraries(terminal_keys_tests PRIVATE snake40_terminal_keys GTest::gtest_main)
+gtest_discover_tests(terminal_keys_tests)
 
 find_program(SNAKE40_TMUX tmux REQUIRED)
 foreach(part play keys signals sizes flood)

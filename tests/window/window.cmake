@@ -18,11 +18,11 @@ if(TARGET snake40_window)
   target_link_libraries(x_helper PRIVATE PkgConfig::X11_FOR_TESTS)
 
   foreach(scenario play close no_display)
-    add_test(NAME window_xvfb_${scenario}
+    add_test(NAME window.${scenario}
              COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/window/window_xvfb_test.py
                      ${scenario} --snake40 $<TARGET_FILE:snake40>
                      --x-helper $<TARGET_FILE:x_helper>)
-    set_tests_properties(window_xvfb_${scenario} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
+    set_tests_properties(window.${scenario} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
                                                          LABELS "window;xvfb")
   endforeach()
 endif()

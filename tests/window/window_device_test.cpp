@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                     struck(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT) +
                     struck(SDL_SCANCODE_F11, SDLK_F11),
                 {}}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
 
 TEST_F(WindowDeviceTest, FullscreenKeysToggleTheWindow) {
   const auto fullscreen = [this] {
@@ -487,7 +487,7 @@ TEST_F(WindowDeviceTest, BeepIsAShortSquareWave) {
   ASSERT_LT(first, count) << "the beep is silent";
   const double seconds = static_cast<double>(last - first + 1) / 22050;
   EXPECT_NEAR(seconds, 0.1, 0.01);
-  EXPECT_NEAR(signChanges / 2.0 / seconds, 750, 40);
+  EXPECT_NEAR(static_cast<double>(signChanges) / 2.0 / seconds, 750, 40);
   std::remove(path.c_str());
 }
 

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"three_wide", 3, 100, {0, 0, 0, 0, 0}},
         FitCase{"two_high", 100, 2, {0, 0, 0, 0, 0}}, FitCase{"empty", 0, 0, {0, 0, 0, 0, 0}},
         FitCase{"negative", -640, -480, {0, 0, 0, 0, 0}}),
-    [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FitCase>& param) { return std::string(param.param.name); });
 
 // Every size a window can take up to a large monitor: the rectangle is
 // exactly 4:3, inside the window, centred, as large as the shape allows, and

@@ -3,15 +3,13 @@ add_executable(snake40-icongen tools/icongen/icongen.cpp)
 target_link_libraries(snake40-icongen PRIVATE snake40_fontfile)
 
 set(SNAKE40_ICON_SIZES 32 256)
-set(SNAKE40_ICON_FONT "/usr/share/consolefonts/alt-8x8.psf.gz"
-    CACHE FILEPATH "The 8x8 code page 866 font the icon is drawn from")
 set(SNAKE40_ICONS)
 foreach(size IN LISTS SNAKE40_ICON_SIZES)
   set(icon "${CMAKE_BINARY_DIR}/packaging/icons/${size}x${size}/snake40.png")
   add_custom_command(
     OUTPUT "${icon}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/packaging/icons/${size}x${size}"
-    COMMAND snake40-icongen "${SNAKE40_ICON_FONT}" ${size} "${icon}"
+    COMMAND snake40-icongen "${SNAKE40_FONT}" ${size} "${icon}"
     DEPENDS snake40-icongen
     COMMENT "Drawing the ${size}x${size} icon"
     VERBATIM)

@@ -41,8 +41,8 @@ constexpr int largestSize = 1024;
 using Board = std::array<std::array<std::uint8_t, boardPixels>, boardPixels>;
 
 // Draws a glyph's lit pixels in a colour, its top-left corner at (left, top).
-void drawGlyph(Board& board, const snake40::Font& font, std::uint8_t byte, int colour, int left,
-               int top) {
+void drawGlyph(Board& board, const snake40::Font& font, std::uint8_t byte, std::uint8_t colour,
+               int left, int top) {
   for (int row = 0; row < snake40::cellPixels * glyphScale; ++row) {
     const std::uint8_t bits = font.glyphs[byte][row / glyphScale];
     for (int column = 0; column < snake40::cellPixels * glyphScale; ++column) {

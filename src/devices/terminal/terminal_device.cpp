@@ -33,10 +33,10 @@
 #include <cwchar>
 #include <string>
 
+#include "devices/terminal/terminal_keys.h"
 #include "platform/cp866.h"
 #include "platform/ega_palette.h"
 #include "platform/system_clock.h"
-#include "devices/terminal/terminal_keys.h"
 
 namespace snake40 {
 

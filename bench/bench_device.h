@@ -8,20 +8,17 @@
 
 #include <cstdint>
 
-#include "platform/device.h"
+#include "platform/null_device.h"
 #include "platform/system_clock.h"
 
 namespace snake40::bench {
 
-class BenchDevice : public Device {
+class BenchDevice : public NullDevice {
  public:
-  bool wait(WaitKind, int, const Picture&, KeyQueue&) override { return false; }
-  void collectKeys(KeyQueue&) override {}
   TimeOfDay timeOfDay() override {
     ++clockReads;
     return localTimeOfDay();
   }
-  void beep() override {}
 
   // How often the game read the clock, so a benchmark can say how many reads
   // one frame makes.

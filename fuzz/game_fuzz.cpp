@@ -15,6 +15,8 @@
 #include "checks.h"
 #include "game/game.h"
 #include "platform/clock.h"
+#include "platform/null_device.h"
+#include "platform/pc_keys.h"
 #include "platform/random.h"
 
 namespace snake40::fuzz {
@@ -26,13 +28,15 @@ constexpr int maxGameOversPerInput = 3;
 constexpr int flashFillsPerGameOver = 45;
 
 constexpr KeyPress knownKeys[] = {
-    {0, 72}, {0, 80},   {0, 75},   {0, 77},  // the arrows, drawn most often
-    {0, 72}, {0, 80},   {0, 75},   {0, 77},  {32, 57}, {32, 57}, {13, 28}, {27, 1},  {8, 14},
-    {9, 15}, {0, 71},   {0, 79},   {0, 82},  {0, 83},  {0, 115}, {0, 116}, {0, 117}, {0, 59},
-    {0, 68}, {0xA4, 0}, {0xAD, 0}, {'d', 0}, {'"', 0}, {',', 0}, {'1', 0}, {0, 0},
+    pcKey::up,    pcKey::down, pcKey::left,      pcKey::right,  // the arrows, drawn most often
+    pcKey::up,    pcKey::down, pcKey::left,      pcKey::right,     pcKey::space,   pcKey::space,
+    pcKey::enter, pcKey::esc,  pcKey::backspace, pcKey::tab,       pcKey::home,    pcKey::end,
+    pcKey::ins,   pcKey::del,  pcKey::ctrlLeft,  pcKey::ctrlRight, pcKey::ctrlEnd, pcKey::f1,
+    pcKey::f10,   {0xA4, 0},   {0xAD, 0},        {'d', 0},         {'"', 0},       {',', 0},
+    {'1', 0},     {0, 0},
 };
 
-class FuzzDevice : public Device {
+class FuzzDevice : public NullDevice {
  public:
   explicit FuzzDevice(FuzzedDataProvider& input) : input_(input) {}
 
@@ -110,7 +114,6 @@ class FuzzDevice : public Device {
 
   TimeOfDay timeOfDay() override { return timeOfDayAt(clockHundredths_); }
 
-  void beep() override {}
   void close() override {
     flashDone();
     closed_ = true;
@@ -261,9 +264,9 @@ class FuzzDevice : public Device {
     if (answer_.empty()) {
       const std::uint8_t how = input_.ConsumeIntegral<std::uint8_t>();
       if (input_.remaining_bytes() == 0 || gameOvers_ >= maxGameOversPerInput || how < 16) {
-        answer_ = {KeyPress{0xAD, 0}, KeyPress{13, 28}};  // н: the program ends
+        answer_ = {KeyPress{0xAD, 0}, pcKey::enter};  // н: the program ends
       } else if (how < 160) {
-        answer_ = {KeyPress{0xA4, 0}, KeyPress{13, 28}};  // д: another game
+        answer_ = {KeyPress{0xA4, 0}, pcKey::enter};  // д: another game
       } else if (how < 224) {
         answer_ = {knownKey()};
       } else {

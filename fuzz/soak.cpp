@@ -18,6 +18,8 @@
 #include "checks.h"
 #include "game/game.h"
 #include "platform/clock.h"
+#include "platform/null_device.h"
+#include "platform/pc_keys.h"
 #include "snake/snake.h"
 
 namespace snake40::fuzz {
@@ -37,7 +39,7 @@ long residentKb() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-class SoakDevice : public Device {
+class SoakDevice : public NullDevice {
  public:
   SoakDevice(long frames, std::uint32_t seed) : framesWanted_(frames), random_(seed) {}
 
@@ -48,7 +50,7 @@ class SoakDevice : public Device {
           tick(durationMs / 10);  // the whole pause
           return false;
         }
-        pushKey(queue, KeyPress{0, 77});
+        pushKey(queue, pcKey::right);
         return true;
       case WaitKind::framePause:
         // Mostly a steady clock; sometimes it stands still, sometimes it jumps.
@@ -124,14 +126,14 @@ class SoakDevice : public Device {
     const Segment& head = segment(state, 1);
     const Direction directions[] = {Direction::up, Direction::down, Direction::left,
                                     Direction::right};
-    const std::uint8_t scans[] = {72, 80, 75, 77};
+    const KeyPress arrows[] = {pcKey::up, pcKey::down, pcKey::left, pcKey::right};
     int columnChange = 0, rowChange = 0;
     directionStep(state.direction, columnChange, rowChange);
     const bool aheadSafe = safe(state, head.segmentX + columnChange, head.segmentY + rowChange);
     if (aheadSafe && chance(12)) {
       // A key that steers nothing: fire, a letter, a function key.
-      const KeyPress others[] = {{32, 57}, {'a', 0}, {0xA4, 0}, {13, 28},
-                                 {0, 59},  {0, 82},  {27, 1}};
+      const KeyPress others[] = {pcKey::space, {'a', 0},   {0xA4, 0}, pcKey::enter,
+                                 pcKey::f1,    pcKey::ins, pcKey::esc};
       pushKey(queue, others[below(std::size(others))]);
       return;
     }
@@ -144,7 +146,7 @@ class SoakDevice : public Device {
         choices[count++] = d;
     }
     if (count == 0) return;
-    pushKey(queue, KeyPress{0, scans[choices[below(count)]]});
+    pushKey(queue, arrows[choices[below(count)]]);
   }
 
   // A few editing keys, an Up that the editor refuses with a beep, then the
@@ -152,14 +154,15 @@ class SoakDevice : public Device {
   void answer(KeyQueue& queue) {
     dying_ = false;
     if (answerNext_ == answerLength_) {
-      const KeyPress editing[] = {{'x', 0}, {0, 75}, {0, 77}, {0, 71}, {0, 79},  {8, 14},
-                                  {0, 83},  {0, 82}, {9, 15}, {0, 72}, {0, 115}, {0, 117}};
+      const KeyPress editing[] = {{'x', 0},   pcKey::left,      pcKey::right,    pcKey::home,
+                                  pcKey::end, pcKey::backspace, pcKey::del,      pcKey::ins,
+                                  pcKey::tab, pcKey::up,        pcKey::ctrlLeft, pcKey::ctrlEnd};
       answerNext_ = answerLength_ = 0;
       for (long n = below(6); n > 0; --n)
         answer_[answerLength_++] = editing[below(std::size(editing))];
-      answer_[answerLength_++] = KeyPress{27, 1};  // Esc empties the line
+      answer_[answerLength_++] = pcKey::esc;  // Esc empties the line
       answer_[answerLength_++] = KeyPress{0xA4, 0};
-      answer_[answerLength_++] = KeyPress{13, 28};
+      answer_[answerLength_++] = pcKey::enter;
     }
     pushKey(queue, answer_[answerNext_++]);
   }

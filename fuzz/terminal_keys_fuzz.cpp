@@ -13,6 +13,7 @@
 #include "checks.h"
 #include "devices/terminal/terminal_keys.h"
 #include "platform/cp866.h"
+#include "platform/pc_keys.h"
 
 namespace snake40::fuzz {
 namespace {
@@ -27,7 +28,8 @@ bool isKnownScanCode(std::uint8_t scanCode) {
 
 // The keys with a character and a scan code: Enter, Backspace, Tab, Esc, Space.
 bool isControlKey(KeyPress press) {
-  const KeyPress controls[] = {{13, 28}, {8, 14}, {9, 15}, {27, 1}, {32, 57}};
+  const KeyPress controls[] = {pcKey::enter, pcKey::backspace, pcKey::tab, pcKey::esc,
+                               pcKey::space};
   for (KeyPress control : controls)
     if (press.character == control.character && press.scanCode == control.scanCode) return true;
   return false;

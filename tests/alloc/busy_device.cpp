@@ -5,6 +5,7 @@
 
 #include "game/game.h"
 #include "platform/clock.h"
+#include "platform/pc_keys.h"
 #include "platform/system_clock.h"
 #include "snake/snake.h"
 
@@ -12,8 +13,9 @@ namespace snake40::alloc {
 
 namespace {
 
-constexpr KeyPress up{0, 72}, down{0, 80}, left{0, 75}, right{0, 77};
-constexpr KeyPress space{32, 57}, enter{13, 28}, backspace{8, 14}, home{0, 71}, end{0, 79};
+constexpr KeyPress up = pcKey::up, down = pcKey::down, left = pcKey::left, right = pcKey::right;
+constexpr KeyPress space = pcKey::space, enter = pcKey::enter, backspace = pcKey::backspace,
+                   home = pcKey::home, end = pcKey::end;
 constexpr KeyPress yes{0xA4, 38}, no{0xAD, 21}, comma{',', 51}, letterX{'x', 45};
 
 // The answers, in turn: plain; typed over and edited; refused once because

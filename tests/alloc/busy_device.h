@@ -10,10 +10,9 @@
 
 #include <cstdint>
 
-#include "platform/device.h"
+#include "platform/null_device.h"
 
 namespace snake40::alloc {
-
 // What the run went through, so the test can tell it was busy.
 struct BusyFigures {
   long frames = 0;
@@ -35,7 +34,7 @@ struct BusyFigures {
   bool answerRanOut = false;
 };
 
-class BusyDevice : public Device {
+class BusyDevice : public NullDevice {
  public:
   // framesToRun: the frames played before the run's last game is ended and
   // the question answered "н". onFirstFrameDone: called once, when the

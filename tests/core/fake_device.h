@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
 #include "platform/font.h"
 #include "platform/machine.h"
+#include "platform/null_device.h"
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
 
 namespace snake40::testing {
 
-struct FakeDevice : Device {
+struct FakeDevice : NullDevice {
   // Keys that go down during the next start pause (a modifier-only press is {0, 0}).
   std::deque<KeyPress> startPauseKeys;
   // Keys typed while the line editor waits, one per key wait.

@@ -3,6 +3,9 @@
 // The device knows which wait the program is in, and reads script lines
 // exactly where the program needs something the script decides: the start
 // pause, the key poll of each frame, a key while the question waits.
+//
+// It is the one device allowed to read and set the game state (the `state`,
+// `set` and `put` lines); every other device knows only the platform's seam.
 #pragma once
 
 #include <cstdint>

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   // Only --help and --version are answered; any other argument is ignored.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("snake40 %s\n", SNAKE40_VERSION);
+      std::printf("snake40 %s\nLicense: MIT\n", SNAKE40_VERSION);
       return 0;
     }
     if (std::strcmp(argv[i], "--help") == 0) {

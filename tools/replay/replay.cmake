@@ -8,4 +8,4 @@ target_link_libraries(snake40_script PUBLIC snake40_game)
 
 add_executable(snake40-replay tools/replay/replay_main.cpp)
 target_link_libraries(snake40-replay PRIVATE snake40_script snake40_fontfile)
-install(TARGETS snake40-replay RUNTIME DESTINATION bin)
+install(TARGETS snake40-replay RUNTIME DESTINATION ${SNAKE40_INSTALL_GAMESDIR})

@@ -1,7 +1,8 @@
 # web.mk -- the page: make web, make serve, make test-web
 #
 #   make web        builds the page with emscripten into $(WEB_BUILD) and puts
-#                   snake40.js and snake40.wasm beside web/index.html
+#                   snake40.js, snake40.wasm, NOTICES.txt and GPL-2.0.txt (the
+#                   font's licence) beside web/index.html
 #   make serve      builds it and serves web/ on 127.0.0.1:$(WEB_PORT)
 #   make test-web   builds the page, its test page and the replay's picture
 #                   dumper, installs the test's node modules and plays the page
@@ -20,9 +21,10 @@ $(WEB_BUILD)/CMakeCache.txt:
 
 web: $(WEB_BUILD)/CMakeCache.txt
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target snake40
-	cp $(WEB_BUILD)/page/snake40.js $(WEB_BUILD)/page/snake40.wasm web/
+	cp $(WEB_BUILD)/page/snake40.js $(WEB_BUILD)/page/snake40.wasm $(WEB_BUILD)/page/NOTICES.txt \
+	  $(WEB_BUILD)/page/GPL-2.0.txt web/
 	@echo "make web: web/index.html, web/snake40.js ($$(stat -c %s web/snake40.js) bytes)," \
-	  "web/snake40.wasm ($$(stat -c %s web/snake40.wasm) bytes)"
+	  "web/snake40.wasm ($$(stat -c %s web/snake40.wasm) bytes), web/NOTICES.txt, web/GPL-2.0.txt"
 
 serve: web
 	@echo "snake40: open http://127.0.0.1:$(WEB_PORT)/ in a browser (Ctrl+C stops the server)"
@@ -50,4 +52,5 @@ test-web: $(BUILD)/CMakeCache.txt
 	  SNAKE40_PAGE_DIR=$(abspath web) \
 	  SNAKE40_TEST_PAGE_DIR=$(abspath $(WEB_BUILD))/test-page \
 	  SNAKE40_FRAMEDUMP=$(abspath $(BUILD))/snake40-framedump \
+	  SNAKE40_VERSION=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WEB_BUILD)/CMakeCache.txt) \
 	  node --test tests/web/page_test.js

@@ -1,6 +1,24 @@
 # The page: the game core, the browser device and the font built in, with
 # emscripten. `make web` builds it and puts index.html, snake40.js and
 # snake40.wasm into web/.
+# The font is console-data's, under the GPL version 2: the built page carries
+# that licence's text and NOTICES beside it (as .txt, which any web server
+# shows as text).
+set(SNAKE40_GPL2_TEXT "/usr/share/common-licenses/GPL-2" CACHE FILEPATH
+    "The text of the GNU GPL version 2, shipped beside the page (Debian's base-files has it)")
+if(NOT EXISTS "${SNAKE40_GPL2_TEXT}")
+  message(FATAL_ERROR "The page needs the GPL version 2's text beside it: ${SNAKE40_GPL2_TEXT} is missing")
+endif()
+
+# The version, shown beside the page's link to NOTICES.txt.
+set(SNAKE40_PAGE_VERSION_JS ${CMAKE_BINARY_DIR}/generated/page_version.js)
+file(CONFIGURE OUTPUT ${SNAKE40_PAGE_VERSION_JS} @ONLY CONTENT [[
+// page_version.js -- the version of snake40 shown beside the link to its licences
+(function () {
+  var shown = document.getElementById('version');
+  if (shown) shown.textContent = ' @PROJECT_VERSION@';
+})();
+]])
 
 # The font's bytes as a C++ source, written at build time and never kept in the tree.
 set(SNAKE40_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/embedded_font.cpp)
@@ -38,12 +56,14 @@ function(snake40_page target directory)
   target_include_directories(${target} PRIVATE tools)
   target_link_libraries(${target} PRIVATE snake40_game)
   target_compile_options(${target} PRIVATE -fexceptions)
-  target_link_options(${target} PRIVATE ${SNAKE40_WEB_LINK_OPTIONS})
+  target_link_options(${target} PRIVATE ${SNAKE40_WEB_LINK_OPTIONS}
+                      "SHELL:--pre-js ${SNAKE40_PAGE_VERSION_JS}")
   # Debian's emscripten finds its JavaScript tools (acorn) only through NODE_PATH.
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME snake40
     SUFFIX ".js"
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${directory}
+    LINK_DEPENDS ${SNAKE40_PAGE_VERSION_JS}
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
   # Our own page: emscripten's page template goes through a minifier that
   # Debian's emscripten cannot run.
@@ -51,6 +71,17 @@ function(snake40_page target directory)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
             ${CMAKE_BINARY_DIR}/${directory}/index.html
     VERBATIM)
+  set(notices ${CMAKE_BINARY_DIR}/${directory}/NOTICES.txt ${CMAKE_BINARY_DIR}/${directory}/GPL-2.0.txt)
+  add_custom_command(
+    OUTPUT ${notices}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/NOTICES
+            ${CMAKE_BINARY_DIR}/${directory}/NOTICES.txt
+    COMMAND ${CMAKE_COMMAND} -E copy ${SNAKE40_GPL2_TEXT} ${CMAKE_BINARY_DIR}/${directory}/GPL-2.0.txt
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/NOTICES ${SNAKE40_GPL2_TEXT}
+    COMMENT "Putting NOTICES.txt and the GPL's text beside the page in ${directory}/"
+    VERBATIM)
+  add_custom_target(${target}-notices DEPENDS ${notices})
+  add_dependencies(${target} ${target}-notices)
 endfunction()
 
 # The page as players get it: the real clock.

@@ -13,6 +13,7 @@
 //   SNAKE40_FRAMEDUMP      the replay's picture dumper (default build/snake40-framedump)
 //   SNAKE40_FONT           console-data's alt-8x8.psf.gz
 //   CHROMIUM               the browser (default /usr/bin/chromium)
+//   SNAKE40_VERSION        the version the page must show (the build's project version)
 'use strict';
 
 const {test, before, after} = require('node:test');
@@ -31,6 +32,7 @@ const testPageDir = process.env.SNAKE40_TEST_PAGE_DIR || path.join(root, 'build-
 const framedump = process.env.SNAKE40_FRAMEDUMP || path.join(root, 'build', 'snake40-framedump');
 const fontPath = process.env.SNAKE40_FONT || '/usr/share/consolefonts/alt-8x8.psf.gz';
 const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
+const version = process.env.SNAKE40_VERSION;
 
 // Generous for a loaded two-core machine: every wait below polls for a condition.
 const deadlineMs = 30000;
@@ -66,7 +68,8 @@ function cp866(text) {
 
 // A static server for the two pages: / the page, /test/ the test page.
 function startServer() {
-  const types = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+  const types = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                 '.txt': 'text/plain; charset=utf-8'};
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
     let dir = pageDir;
@@ -279,7 +282,8 @@ async function playThrough(page, url) {
     window.dispatchEvent(event);
     return {
       taken: event.defaultPrevented,
-      controls: document.querySelectorAll('button, a, input, select, textarea').length,
+      // The link to the licences stays; nothing else is there to press.
+      controls: document.querySelectorAll('button, a:not(#notices), input, select, textarea').length,
     };
   });
   assert.equal(afterEnd.taken, false, 'the page still takes keys after the end');
@@ -301,6 +305,32 @@ test('the page plays the whole game in Chromium on the real clock', {timeout: 18
   const js = fs.statSync(path.join(pageDir, 'snake40.js')).size;
   t.diagnostic(`page: ${wasm} bytes of wasm + ${js} bytes of js; started in ${loadMs} ms`);
   assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the page shows its version and links NOTICES.txt, the GPL beside it', async () => {
+  assert.ok(version, 'SNAKE40_VERSION is not set: run make test-web');
+  const page = await browser.newPage();
+  await page.goto(`${origin}/`);
+  await page.waitForFunction(() => document.getElementById('screen').dataset.wait === 'startPause',
+                             null, {timeout: deadlineMs, polling: 10});
+  const about = await page.evaluate(() => {
+    const link = document.getElementById('notices');
+    const linkBox = link.getBoundingClientRect();
+    const screenBox = document.getElementById('screen').getBoundingClientRect();
+    return {text: link.textContent, href: link.href, clear: linkBox.top >= screenBox.bottom,
+            inside: linkBox.bottom <= window.innerHeight};
+  });
+  assert.equal(about.text, `snake40 ${version} · лицензии`);
+  assert.equal(about.href, `${origin}/NOTICES.txt`);
+  assert.ok(about.clear && about.inside, 'the link is not on its own line below the picture');
+  // What the link leads to is the source tree's NOTICES, and the licence it names is beside it.
+  const notices = await page.request.get(about.href);
+  assert.equal(notices.status(), 200);
+  assert.equal(await notices.text(), fs.readFileSync(path.join(root, 'NOTICES'), 'utf8'));
+  const gpl = await page.request.get(`${origin}/GPL-2.0.txt`);
+  assert.equal(gpl.status(), 200);
+  assert.match(await gpl.text(), /GNU GENERAL PUBLIC LICENSE\s+Version 2, June 1991/);
   await page.close();
 });
 

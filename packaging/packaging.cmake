@@ -173,3 +173,11 @@ if(SNAKE40_WINDOW)
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libsdl2-2.0-0 (>= ${SDL2_VERSION})")
 endif()
 include(CPack)
+
+# The source release, snake40-VERSION.tar.gz: `make dist`.
+add_custom_target(snake40-dist
+  COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DNAME=${PROJECT_NAME}-${PROJECT_VERSION}"
+          "-DOUT=${CMAKE_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz"
+          -P "${PROJECT_SOURCE_DIR}/packaging/dist.cmake"
+  COMMENT "Packing the tracked sources into ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz"
+  VERBATIM)

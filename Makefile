@@ -25,11 +25,16 @@ test:
 	$(MAKE) build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# The programs go to PREFIX/games; the desktop entry names them there, so the
+# build learns PREFIX first.
+install:
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	$(MAKE) build
+	cmake --install $(BUILD)
+	@echo "make install: snake40 and snake40-replay are in $(PREFIX)/games"
 
 clean:
 	rm -rf $(BUILD)
 
-# Further targets of each area: bench, soak, web, deb, sanitizers, fuzzing.
+# Further targets of each area: bench, soak, web, deb, dist, sanitizers, fuzzing.
 -include mk/*.mk

@@ -41,9 +41,10 @@ snake40_changelog(check SNAKE40_RELEASE_DATE)
 snake40_changelog(appstream SNAKE40_APPSTREAM_RELEASES)
 string(SUBSTRING "${SNAKE40_RELEASE_DATE}" 0 4 year)
 string(SUBSTRING "${SNAKE40_RELEASE_DATE}" 5 2 month)
+string(REGEX REPLACE "^0" "" month "${month}")
 math(EXPR month "${month} - 1")
-list(GET "January;February;March;April;May;June;July;August;September;October;November;December"
-     ${month} month)
+set(months January February March April May June July August September October November December)
+list(GET months ${month} month)
 set(SNAKE40_RELEASE_MONTH "${month} ${year}")
 
 # The icons, drawn at build time by our own small tool.

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # check_manual.sh -- the manual pages render without a warning and quote the screen's texts
 #
-#   check_manual.sh PAGEDIR REPLAY VERSION
+#   check_manual.sh PAGEDIR REPLAY VERSION RELEASE_DATE
 #
 # PAGEDIR holds snake40.6.gz and snake40-replay.6.gz (/usr/share/man/man6 once
 # installed). The texts that
 # the manual quotes (the eight prize messages, the status row's labels, the
 # question at game over) are taken from the screen of a real game played by
-# REPLAY, so the manual cannot drift from what the player sees.
+# REPLAY, so the manual cannot drift from what the player sees. Both pages
+# name VERSION and the month of RELEASE_DATE (YYYY-MM-DD).
 # Exit status 77 (skipped) when man-db is not installed.
 set -euo pipefail
 
-pagedir=$1 replay=$2 version=$3
+pagedir=$1 replay=$2 version=$3 release_date=$4
 if ! command -v man >/dev/null; then
   echo "check_manual: man is not installed (Debian's man-db); skipped"
   exit 77
@@ -38,6 +39,8 @@ text = re.sub(r"\x1b\[[0-9;]*m", "", text)
 print(" ".join(text.replace("\u2010", "-").split()))
 EOF
   grep -qF "snake40 $version" "$work/$page.txt" || fail "$page.6 does not name version $version"
+  month=$(LC_ALL=C date -u -d "$release_date" '+%B %Y')
+  grep -qF "$month" "$work/$page.txt" || fail "$page.6 is not dated $month"
 done
 
 sections=(NAME SYNOPSIS DESCRIPTION "THE GAME" KEYS PRIZES DISPLAY ENVIRONMENT FILES "EXIT STATUS"

@@ -8,7 +8,7 @@ add_test(NAME install.tree
                  ${SNAKE40_GAME_PROGRAM} ${SNAKE40_RELEASE_DATE})
 add_test(NAME install.manual_pages
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_manual.sh ${CMAKE_BINARY_DIR}/packaging/man
-                 $<TARGET_FILE:snake40-replay> ${PROJECT_VERSION})
+                 $<TARGET_FILE:snake40-replay> ${PROJECT_VERSION} ${SNAKE40_RELEASE_DATE})
 # 77: man-db is not installed, so the pages cannot be rendered here.
 set_tests_properties(install.manual_pages PROPERTIES SKIP_RETURN_CODE 77)
 set_tests_properties(install.tree install.manual_pages PROPERTIES LABELS install TIMEOUT 120)

@@ -1,6 +1,7 @@
 # The page: the game core, the browser device and the font built in, with
-# emscripten. `make web` builds it and puts index.html, snake40.js and
-# snake40.wasm into web/.
+# emscripten. `make web` builds it and puts snake40.js, snake40.wasm,
+# NOTICES.txt and GPL-2.0.txt beside web/index.html.
+
 # The font is console-data's, under the GPL version 2: the built page carries
 # that licence's text and NOTICES beside it (as .txt, which any web server
 # shows as text).

@@ -83,8 +83,12 @@ def font(snake40, replay):
             f.write(b"\x36\x04\x00\x10" + b"\xff" * 100)  # a 16-line font, and cut short
         empty = os.path.join(folder, "empty.psf.gz")
         open(empty, "wb").close()
+        # Opening a FIFO for reading waits for a writer that never comes.
+        fifo = os.path.join(folder, "fifo.psf.gz")
+        os.mkfifo(fifo)
         cases = [("missing", missing, "cannot open font"), ("not a font", junk, "not an 8x8"),
-                 ("empty", empty, "not an 8x8"), ("a folder", folder, "font")]
+                 ("empty", empty, "not an 8x8"), ("a folder", folder, "not a file"),
+                 ("a FIFO", fifo, "not a file"), ("a device", "/dev/zero", "not a file")]
         script = b"start\nframes 3\nscreen\n"
         for what, path, words in cases:
             # Whichever display would be chosen, the font is read first.

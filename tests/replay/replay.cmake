@@ -16,5 +16,8 @@ endforeach()
 
 add_test(NAME replay.errors.malformed_lines
          COMMAND ${replay_check} --malformed ${replay_dir}/errors/malformed.cases)
-add_test(NAME replay.errors.arguments COMMAND ${replay_check} --arguments)
-set_tests_properties(replay.errors.malformed_lines replay.errors.arguments PROPERTIES LABELS replay)
+add_test(NAME replay.errors.malformed_png_lines
+         COMMAND ${replay_check} --malformed ${replay_dir}/errors/malformed_png.cases --png-dir)
+add_test(NAME replay.errors.arguments COMMAND ${replay_check} --arguments ${PROJECT_VERSION})
+set_tests_properties(replay.errors.malformed_lines replay.errors.malformed_png_lines
+                     replay.errors.arguments PROPERTIES LABELS replay)

@@ -21,3 +21,11 @@ add_test(NAME replay.errors.malformed_png_lines
 add_test(NAME replay.errors.arguments COMMAND ${replay_check} --arguments ${PROJECT_VERSION})
 set_tests_properties(replay.errors.malformed_lines replay.errors.malformed_png_lines
                      replay.errors.arguments PROPERTIES LABELS replay)
+
+# The screenshots README shows, made again and checked against the replay's
+# own colours and the committed pictures.
+add_test(NAME replay.screenshots
+         COMMAND ${Python3_EXECUTABLE} -B ${replay_dir}/check_screenshots.py
+                 $<TARGET_FILE:snake40-replay> /usr/share/consolefonts/alt-8x8.psf.gz
+                 ${PROJECT_SOURCE_DIR}/docs/screenshots)
+set_tests_properties(replay.screenshots PROPERTIES LABELS replay)

@@ -201,15 +201,25 @@ def terminal(snake40):
 def script(replay):
     folder = tempfile.mkdtemp(prefix="snake40-script-")
     try:
+        shown = b"start\nframes 1\nscreen\npng shot\n"
         cases = [
             ("a malformed line", [replay], b"start\nframes 0\n", "line 2: "),
             ("a line that cannot be obeyed", [replay], b"frames 1\n", "line 1: "),
             ("a script that cannot be read", [replay, os.path.join(folder, "none")], b"", "none"),
             ("a folder as the script", [replay, folder], b"", folder),
             ("two scripts", [replay, "a", "b"], b"", "snake40-replay: "),
+            ("an unknown option", [replay, "--pngdir", folder], b"", "--pngdir"),
+            ("a png line without --png-dir", [replay], shown, "line 4: "),
+            ("a full disk", [replay, "--png-dir", folder], shown, "standard output"),
+            ("no folder for the pictures", [replay, "--png-dir", os.path.join(folder, "none")],
+             shown, "none/shot.png"),
         ]
         for name, argv, text, words in cases:
-            done = run(argv, input_bytes=text)
+            if name == "a full disk":
+                with open("/dev/full", "wb") as full:
+                    done = run(argv, input_bytes=text, stdout=full)
+            else:
+                done = run(argv, input_bytes=text)
             err = done.stderr.decode(errors="replace")
             check(done.returncode == 2, "%s: status %d, %r" % (name, done.returncode, err))
             check(err.count("\n") == 1 and err.endswith("\n") and words in err,

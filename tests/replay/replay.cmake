@@ -26,6 +26,6 @@ set_tests_properties(replay.errors.malformed_lines replay.errors.malformed_png_l
 # own colours and the committed pictures.
 add_test(NAME replay.screenshots
          COMMAND ${Python3_EXECUTABLE} -B ${replay_dir}/check_screenshots.py
-                 $<TARGET_FILE:snake40-replay> /usr/share/consolefonts/alt-8x8.psf.gz
+                 $<TARGET_FILE:snake40-replay> ${SNAKE40_FONT}
                  ${PROJECT_SOURCE_DIR}/docs/screenshots)
 set_tests_properties(replay.screenshots PROPERTIES LABELS replay)

@@ -78,7 +78,8 @@ Board drawBoard(const snake40::Font& font) {
 std::vector<std::uint8_t> scaleBoard(const Board& board, int size) {
   const int scale = size / boardPixels;
   std::vector<std::uint8_t> rgb;
-  rgb.reserve(static_cast<std::size_t>(size) * size * 3);
+  const auto side = static_cast<std::size_t>(size);
+  rgb.reserve(side * side * 3);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       const snake40::Rgb colour = snake40::egaPalette[board[y / scale][x / scale]];

@@ -83,8 +83,12 @@ def font(snake40, replay):
             f.write(b"\x36\x04\x00\x10" + b"\xff" * 100)  # a 16-line font, and cut short
         empty = os.path.join(folder, "empty.psf.gz")
         open(empty, "wb").close()
+        # Opening a FIFO for reading waits for a writer that never comes.
+        fifo = os.path.join(folder, "fifo.psf.gz")
+        os.mkfifo(fifo)
         cases = [("missing", missing, "cannot open font"), ("not a font", junk, "not an 8x8"),
-                 ("empty", empty, "not an 8x8"), ("a folder", folder, "font")]
+                 ("empty", empty, "not an 8x8"), ("a folder", folder, "not a file"),
+                 ("a FIFO", fifo, "not a file"), ("a device", "/dev/zero", "not a file")]
         script = b"start\nframes 3\nscreen\n"
         for what, path, words in cases:
             # Whichever display would be chosen, the font is read first.
@@ -197,15 +201,25 @@ def terminal(snake40):
 def script(replay):
     folder = tempfile.mkdtemp(prefix="snake40-script-")
     try:
+        shown = b"start\nframes 1\nscreen\npng shot\n"
         cases = [
             ("a malformed line", [replay], b"start\nframes 0\n", "line 2: "),
             ("a line that cannot be obeyed", [replay], b"frames 1\n", "line 1: "),
             ("a script that cannot be read", [replay, os.path.join(folder, "none")], b"", "none"),
             ("a folder as the script", [replay, folder], b"", folder),
             ("two scripts", [replay, "a", "b"], b"", "snake40-replay: "),
+            ("an unknown option", [replay, "--pngdir", folder], b"", "--pngdir"),
+            ("a png line without --png-dir", [replay], shown, "line 4: "),
+            ("a full disk", [replay, "--png-dir", folder], shown, "standard output"),
+            ("no folder for the pictures", [replay, "--png-dir", os.path.join(folder, "none")],
+             shown, "none/shot.png"),
         ]
         for name, argv, text, words in cases:
-            done = run(argv, input_bytes=text)
+            if name == "a full disk":
+                with open("/dev/full", "wb") as full:
+                    done = run(argv, input_bytes=text, stdout=full)
+            else:
+                done = run(argv, input_bytes=text)
             err = done.stderr.decode(errors="replace")
             check(done.returncode == 2, "%s: status %d, %r" % (name, done.returncode, err))
             check(err.count("\n") == 1 and err.endswith("\n") and words in err,

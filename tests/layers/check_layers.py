@@ -24,8 +24,9 @@ ALLOWED = {
     "src/devices/window": {"src/platform"},
     "src/devices/browser": {"src/platform"},
     "src/app": {"src/game", "src/devices/terminal", "src/devices/window", "src/platform"},
-    "tools/replay": {"src/game", "src/state", "src/screen", "src/platform"},
-    "tools/icongen": {"src/platform"},
+    "tools/replay": {"src/game", "src/state", "src/screen", "src/platform", "tools/png"},
+    "tools/icongen": {"src/platform", "tools/png"},
+    "tools/png": set(),
     "tools/fontembed": {"src/platform"},
     "web": {"src/game", "src/devices/browser", "src/platform", "tools/fontembed"},
 }

@@ -27,6 +27,11 @@ CASES = [
     ("src/app/main.cpp", "field/spawn.h", False),
     ("tools/replay/script.cpp", "state/game_state.h", True),
     ("tools/replay/script.cpp", "devices/terminal/terminal_device.h", False),
+    ("tools/replay/scripted_device.cpp", "png/png_file.h", True),
+    ("tools/icongen/icongen.cpp", "png/png_file.h", True),
+    ("tools/png/png_file.cpp", "platform/ega_palette.h", False),
+    ("src/game/game.cpp", "png/png_file.h", False),
+    ("web/main.cpp", "png/png_file.h", False),
     ("web/main.cpp", "devices/browser/browser_device.h", True),
     ("web/main.cpp", "replay/script.h", False),
     ("src/newfolder/thing.cpp", "platform/device.h", False),
@@ -36,7 +41,8 @@ HEADERS = ["src/state/game_state.h", "src/platform/device.h", "src/platform/wind
            "src/screen/text_screen.h", "src/screen/keyboard.h", "src/snake/snake.h",
            "src/field/spawn.h", "src/devices/terminal/terminal_device.h",
            "src/devices/terminal/terminal_keys.h", "src/devices/window/window_device.h",
-           "src/devices/browser/browser_device.h", "tools/replay/script.h"]
+           "src/devices/browser/browser_device.h", "tools/replay/script.h",
+           "src/platform/ega_palette.h", "tools/png/png_file.h"]
 
 
 def write(root, path, text=""):

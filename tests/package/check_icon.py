@@ -3,16 +3,19 @@
 
     check_icon.py FONT SMALL.png LARGE.png
 
-Reads the PNGs with nothing but zlib (every chunk's CRC checked, every filter
-type undone) and checks that the small icon shows exactly the head (byte 1) in
-light magenta and a banana "(" in yellow, each the font's glyph at twice its
-size, head left of banana, on black with a margin; and that the large icon is
-the small one scaled up by a whole factor, pixel for pixel.
+Reads the PNGs with nothing but zlib (tests/lib/pictures.py) and checks that
+the small icon shows exactly the head (byte 1) in light magenta and a banana
+"(" in yellow, each the font's glyph at twice its size, head left of banana,
+on black with a margin; and that the large icon is the small one scaled up by
+a whole factor, pixel for pixel.
 """
-import gzip
-import struct
+import os
 import sys
-import zlib
+
+# The shared test modules are read straight from the source tree, leaving no compiled copies there.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+import pictures  # noqa: E402
 
 BLACK = (0x00, 0x00, 0x00)
 LIGHT_MAGENTA = (0xFF, 0x55, 0xFF)
@@ -26,75 +29,10 @@ class Bad(Exception):
     pass
 
 
-def read_font(path):
-    with open(path, "rb") as file:
-        data = file.read()
-    if data[:2] == b"\x1f\x8b":
-        data = gzip.decompress(data)
-    if len(data) < 4 + 256 * 8 or data[0:2] != b"\x36\x04" or data[3] != 8:
-        raise Bad(f"{path} is not an 8x8 PSF1 font")
-    return [data[4 + 8 * byte : 12 + 8 * byte] for byte in range(256)]
-
-
-def paeth(left, up, up_left):
-    estimate = left + up - up_left
-    distances = (abs(estimate - left), abs(estimate - up), abs(estimate - up_left))
-    return (left, up, up_left)[distances.index(min(distances))]
-
-
 def read_png(path):
     """Returns (width, height, rows of (r, g, b) tuples)."""
-    with open(path, "rb") as file:
-        data = file.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise Bad(f"{path}: no PNG signature")
-    at, header, packed, ended = 8, None, b"", False
-    while at < len(data):
-        if at + 12 > len(data):
-            raise Bad(f"{path}: a chunk runs past the end of the file")
-        (length,) = struct.unpack(">I", data[at : at + 4])
-        kind = data[at + 4 : at + 8]
-        body = data[at + 8 : at + 8 + length]
-        (crc,) = struct.unpack(">I", data[at + 8 + length : at + 12 + length])
-        if len(body) != length or zlib.crc32(kind + body) != crc:
-            raise Bad(f"{path}: chunk {kind!r} has a wrong CRC or length")
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            packed += body
-        elif kind == b"IEND":
-            ended = True
-            at += 12 + length
-            break
-        at += 12 + length
-    if header is None or not ended or at != len(data):
-        raise Bad(f"{path}: IHDR or IEND missing, or bytes after IEND")
-    width, height, depth, colour_type, method, filters, interlace = header
-    if (depth, colour_type, method, filters, interlace) != (8, 2, 0, 0, 0):
-        raise Bad(f"{path}: expected 8-bit RGB, not interlaced; header {header}")
-    raw = zlib.decompress(packed)
-    stride = 3 * width
-    if len(raw) != height * (1 + stride):
-        raise Bad(f"{path}: {len(raw)} bytes of pixels for {width}x{height}")
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (1 + stride)], bytearray(raw[y * (1 + stride) + 1 : (y + 1) * (1 + stride)])
-        for i in range(stride):
-            left = line[i - 3] if i >= 3 else 0
-            up, up_left = previous[i], previous[i - 3] if i >= 3 else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                line[i] = (line[i] + paeth(left, up, up_left)) & 0xFF
-            elif kind != 0:
-                raise Bad(f"{path}: row {y} has filter type {kind}")
-        rows.append([tuple(line[x * 3 : x * 3 + 3]) for x in range(width)])
-        previous = line
-    return width, height, rows
+    width, height, rows = pictures.read_png(path)
+    return width, height, [[tuple(row[x * 3 : x * 3 + 3]) for x in range(width)] for row in rows]
 
 
 def cropped(cells):
@@ -117,7 +55,7 @@ def glyph_cells(glyph):
 
 
 def check(font_path, small_path, large_path):
-    font = read_font(font_path)
+    font = pictures.read_font(font_path)
     width, height, small = read_png(small_path)
     if (width, height) != (32, 32):
         raise Bad(f"{small_path} is {width}x{height}, not 32x32")
@@ -157,7 +95,7 @@ def main():
         return 2
     try:
         check(*sys.argv[1:])
-    except (Bad, OSError, zlib.error) as problem:
+    except (Bad, pictures.NotReadable, OSError) as problem:
         print(f"check_icon: {problem}", file=sys.stderr)
         return 1
     print("check_icon: both icons are the head and the banana of the game's font")

@@ -6,7 +6,9 @@
         output. Without FIXTURE.stderr the run must end with exit status 0
         and nothing on standard error. With it, the run must end with exit
         status 2 and one line on standard error that begins with the text
-        FIXTURE.stderr holds ("line N:"), followed by a blank and the reason.
+        FIXTURE.stderr holds ("line N:"), followed by a blank and the reason,
+        or that is the line FIXTURE.stderr holds, when it holds the reason too.
+        Standard error is UTF-8 in every case.
 
     check_replay.py REPLAY --malformed CASES
         Each line of CASES that is neither blank nor a "#" comment is a
@@ -16,14 +18,28 @@
         runs, so nothing may reach standard output, and standard error must
         hold one line that begins "line 3: ".
 
-    check_replay.py REPLAY --arguments
-        A script file that cannot be read, and more than one argument: exit
-        status 2, one line on standard error, nothing on standard output.
-        Without a file the script is read from standard input, and an empty
-        script runs to its end at once.
+    check_replay.py REPLAY --malformed CASES --png-dir
+        The same, with a folder given to --png-dir: the png lines of CASES
+        stay malformed even where pictures may be written.
+
+    check_replay.py REPLAY --arguments VERSION
+        A script file that cannot be read, more than one argument, an unknown
+        option: exit status 2, one line on standard error, nothing on
+        standard output. Without a file, or with "-", the script is read from
+        standard input; a byte order mark before its first line is skipped;
+        an empty script runs to its end at once. --help and --version answer
+        on standard output (the version is VERSION). Output that cannot be
+        written is exit status 2 and one line saying what; a pipe whose
+        reader has gone ends the run by SIGPIPE, silently, even when the
+        replay was started with SIGPIPE ignored. With --png-dir DIR, png NAME
+        writes DIR/NAME.png, 960x720 RGB, before start and after end too; a
+        picture that cannot be written is exit status 2 and one line naming
+        it, after the output of the lines before, and leaves no file.
 """
 import difflib
 import os
+import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -41,10 +57,16 @@ def run(command):
 
 
 def one_error_line(stderr, prefix):
-    """Why stderr is not one line "PREFIX reason", or None when it is."""
-    text = stderr.decode("utf-8", "replace")
+    """Why stderr is not one line "PREFIX reason" (or the whole line PREFIX,
+    when PREFIX gives the reason too), in UTF-8, or None when it is."""
+    try:
+        text = stderr.decode("utf-8")
+    except UnicodeDecodeError:
+        return "standard error is not UTF-8: %r" % stderr
     if not text.endswith("\n") or text.count("\n") != 1:
         return "expected one line on standard error, got %r" % text
+    if text == prefix + "\n" and ": " in prefix:
+        return None
     if not text.startswith(prefix + " ") or len(text.strip()) <= len(prefix):
         return "expected standard error to begin %r and give a reason, got %r" % (prefix, text)
     return None
@@ -90,7 +112,7 @@ def check_fixture(replay, script):
     return not failures
 
 
-def check_malformed(replay, cases):
+def check_malformed(replay, cases, png_dir=False):
     ok = True
     with open(cases, encoding="utf-8") as f:
         lines = [line.rstrip("\n") for line in f]
@@ -104,7 +126,11 @@ def check_malformed(replay, cases):
             f.write("state\nstart\n%s\nframes 1\nscreen\n" % line)
             name = f.name
         try:
-            status, stdout, stderr = run([replay, name])
+            with tempfile.TemporaryDirectory() as pictures:
+                options = ["--png-dir", pictures] if png_dir else []
+                status, stdout, stderr = run([replay] + options + [name])
+                if os.listdir(pictures):
+                    stdout += b"(a picture written: %r)" % os.listdir(pictures)
         finally:
             os.unlink(name)
         problems = []
@@ -124,43 +150,190 @@ def check_malformed(replay, cases):
     return ok
 
 
-def check_arguments(replay):
-    ok = True
+def refused(result, *words):
+    """Why a run is not exit status 2 with nothing on standard output and one
+    line on standard error naming the words, or None."""
+    status, stdout, stderr = result
+    text = stderr.decode("utf-8", "replace")
+    if status != 2 or stdout or text.count("\n") != 1 or not text.endswith("\n"):
+        return "exit %d, stdout %r, stderr %r" % (status, stdout[:200], text)
+    for word in words:
+        if word not in text:
+            return "standard error %r does not mention %r" % (text, word)
+    return None
+
+
+def run_with_stdin(command, data):
+    done = subprocess.run(command, input=data, capture_output=True, timeout=TIMEOUT_SECONDS)
+    return done.returncode, done.stdout, done.stderr
+
+
+def closed_pipe(replay, script, sigpipe_ignored):
+    """The replay's exit status and standard error when the reader of its
+    output pipe reads one line and goes."""
+    read_end, write_end = os.pipe()
+    err = tempfile.TemporaryFile()
+    process = subprocess.Popen([replay, script], stdin=subprocess.DEVNULL, stdout=write_end,
+                               stderr=err, restore_signals=not sigpipe_ignored)
+    os.close(write_end)
+    with os.fdopen(read_end, "rb") as reader:
+        reader.readline()
+    try:
+        status = process.wait(timeout=TIMEOUT_SECONDS)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        status = "no end"
+    err.seek(0)
+    return status, err.read()
+
+
+def check_arguments(replay, version):
+    failures = []
+    bom = b"\xef\xbb\xbf"
     with tempfile.TemporaryDirectory() as directory:
-        missing = os.path.join(directory, "no-such.script")
-        present = os.path.join(directory, "empty.script")
-        open(present, "w").close()
-        for command in ([replay, missing], [replay, present, present]):
-            status, stdout, stderr = run(command)
-            text = stderr.decode("utf-8", "replace")
-            if status != 2 or stdout or text.count("\n") != 1 or not text.strip():
-                ok = False
-                print("%s: exit %d, stdout %r, stderr %r" % (command[1:], status, stdout, text))
-        # Without FILE the script comes from standard input.
-        script = os.path.join(directory, "state.script")
-        with open(script, "w") as f:
-            f.write("start\nframes 1\nstate\n")
+        def path(name, text=None):
+            full = os.path.join(directory, name)
+            if text is not None:
+                with open(full, "wb") as f:
+                    f.write(text)
+            return full
+
+        missing = path("no-such.script")
+        present = path("empty.script", b"")
+        state_text = b"start\nframes 1\nstate\n"
+        script = path("state.script", state_text)
         from_file = run([replay, script])
-        with open(script, "rb") as f:
-            done = subprocess.run([replay], stdin=f, capture_output=True, timeout=TIMEOUT_SECONDS)
-        if (done.returncode, done.stdout, done.stderr) != from_file or not from_file[1]:
-            ok = False
-            print("standard input: exit %d, stdout %r, stderr %r" % (done.returncode, done.stdout, done.stderr))
+        if from_file[0] != 0 or not from_file[1] or from_file[2]:
+            failures.append("the state script: exit %d, stdout %r, stderr %r" % from_file)
+
+        # Arguments that cannot run: exit 2, one line, nothing printed.
+        for name, command, words in [
+            ("a file that cannot be read", [replay, missing], ["no-such.script"]),
+            ("two files", [replay, present, present], ["snake40-replay: "]),
+            ("an unknown option", [replay, "--frames", script], ["--frames"]),
+            ("--png-dir without its folder", [replay, "--png-dir"], ["--png-dir"]),
+        ]:
+            why = refused(run(command), *words)
+            if why:
+                failures.append("%s: %s" % (name, why))
+
+        # The same script from a file, from standard input, from "-", with a
+        # byte order mark before it: the same output.
+        for name, command, data in [
+            ("standard input", [replay], state_text),
+            ("-", [replay, "-"], state_text),
+            ("a byte order mark in a file", [replay, path("bom.script", bom + state_text)], b""),
+            ("a byte order mark on standard input", [replay, "-"], bom + state_text),
+        ]:
+            result = run_with_stdin(command, data)
+            if result != from_file:
+                failures.append("%s: exit %d, stdout %r, stderr %r" % ((name,) + result))
+        # Only at the very start: a byte order mark on line 2 is an unknown word.
+        result = run([replay, path("late-bom.script", b"start\n" + bom + b"frames 1\n")])
+        why = one_error_line(result[2], "line 2:")
+        if result[0] != 2 or result[1] or why:
+            failures.append("a byte order mark on line 2: exit %d, stdout %r, %s"
+                            % (result[0], result[1], why))
+
         # An empty script runs to its end at once.
-        status, stdout, stderr = run([replay, present])
-        if status != 0 or stdout or stderr:
-            ok = False
-            print("empty script: exit %d, stdout %r, stderr %r" % (status, stdout, stderr))
-    return ok
+        result = run([replay, present])
+        if result != (0, b"", b""):
+            failures.append("empty script: exit %d, stdout %r, stderr %r" % result)
+
+        # --help and --version answer on standard output, whatever stands beside them.
+        for command in ([replay, "--help"], [replay, missing, "--help"]):
+            status, stdout, stderr = run(command)
+            if status != 0 or stderr or not stdout.startswith(b"usage: snake40-replay") \
+                    or b"--png-dir" not in stdout:
+                failures.append("%s: exit %d, stdout %r, stderr %r"
+                                % (command[1:], status, stdout, stderr))
+        wanted = ("snake40-replay %s\nLicense: MIT\n" % version).encode()
+        for command in ([replay, "--version"], [replay, "--version", missing]):
+            result = run(command)
+            if result != (0, wanted, b""):
+                failures.append("%s: exit %d, stdout %r, stderr %r" % ((command[1:],) + result))
+
+        # Output that cannot be written: exit 2 and one line saying what.
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run([replay, script], stdin=subprocess.DEVNULL, stdout=full,
+                                  stderr=subprocess.PIPE, timeout=TIMEOUT_SECONDS)
+        why = refused((done.returncode, b"", done.stderr), "standard output")
+        if why:
+            failures.append("output to /dev/full: " + why)
+
+        # A reader that goes: the replay is killed by SIGPIPE and says
+        # nothing. The output is more than a pipe holds.
+        many = path("many.script", b"start\nframes 1\n" + b"screen\n" * 100)
+        for ignored in (False, True):
+            status, err = closed_pipe(replay, many, ignored)
+            if status != -signal.SIGPIPE or err:
+                failures.append("a closed pipe%s: status %s, stderr %r"
+                                % (" (SIGPIPE ignored when started)" if ignored else "",
+                                   status, err))
+        failures += png_cases(replay, directory, path)
+    for failure in failures:
+        print(failure)
+    return not failures
+
+
+def png_header(picture):
+    """The width, height, bit depth and colour type of a PNG file, or None."""
+    try:
+        with open(picture, "rb") as f:
+            data = f.read(33)
+    except OSError:
+        return None
+    if data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">IIBB", data[16:26])
+
+
+def png_cases(replay, directory, path):
+    """png NAME writes DIR/NAME.png, 960x720 RGB, also after end; a picture
+    that cannot be written is exit 2 and one line, after what came before."""
+    failures = []
+    pictures = os.path.join(directory, "pictures")
+    os.mkdir(pictures)
+    longest = "n" * 64
+    script = path("pictures.script", ("png before-start\nstart\nframes 1\npng a-B_9.x\n"
+                                      "png %s\nframes 30\nanswer \"н\"\n"
+                                      "png after.end\nstate\n" % longest).encode())
+    status, stdout, stderr = run([replay, "--png-dir", pictures, script])
+    if status != 0 or stderr or not stdout.startswith(b"over ") or b"end\ndirection" not in stdout:
+        failures.append("png lines: exit %d, stdout %r, stderr %r" % (status, stdout, stderr))
+    for name in ("before-start", "a-B_9.x", longest, "after.end"):
+        header = png_header(os.path.join(pictures, name + ".png"))
+        if header != (960, 720, 8, 2):
+            failures.append("png %s: %s.png has the header %r, not 960x720 RGB"
+                            % (name, name, header))
+    # Where the picture cannot go: the output of the lines before it, then
+    # one line naming the file.
+    full = os.path.join(pictures, "full.png")
+    os.symlink("/dev/full", full)
+    script = path("unwritable.script", b"start\nframes 1\nstate\npng full\nstate\n")
+    before = run([replay, path("state.script")])[1]
+    for folder, name, reason in [(os.path.join(directory, "no-such-folder"), "full", "No such"),
+                                 (pictures, "full", "No space"),
+                                 (path("empty.script"), "full", "Not a directory")]:
+        status, stdout, stderr = run([replay, "--png-dir", folder, script])
+        text = stderr.decode("utf-8", "replace")
+        wanted = "snake40-replay: cannot write %s/%s.png: %s" % (folder, name, reason)
+        if status != 2 or stdout != before or text.count("\n") != 1 or not text.startswith(wanted):
+            failures.append("a picture into %s: exit %d, stdout %r, stderr %r, expected %r"
+                            % (folder, status, stdout[:100], text, wanted))
+    if os.path.lexists(full):
+        failures.append("a picture that could not be written is left behind")
+    return failures
 
 
 def main(argv):
     if len(argv) == 2 and argv[1].endswith(".script"):
         return 0 if check_fixture(argv[0], argv[1]) else 1
-    if len(argv) == 3 and argv[1] == "--malformed":
-        return 0 if check_malformed(argv[0], argv[2]) else 1
-    if len(argv) == 2 and argv[1] == "--arguments":
-        return 0 if check_arguments(argv[0]) else 1
+    if len(argv) in (3, 4) and argv[1] == "--malformed" and argv[3:] in ([], ["--png-dir"]):
+        return 0 if check_malformed(argv[0], argv[2], png_dir=len(argv) == 4) else 1
+    if len(argv) == 3 and argv[1] == "--arguments":
+        return 0 if check_arguments(argv[0], argv[2]) else 1
     sys.stdout.write(__doc__)
     return 2
 

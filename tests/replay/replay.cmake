@@ -16,5 +16,16 @@ endforeach()
 
 add_test(NAME replay.errors.malformed_lines
          COMMAND ${replay_check} --malformed ${replay_dir}/errors/malformed.cases)
-add_test(NAME replay.errors.arguments COMMAND ${replay_check} --arguments)
-set_tests_properties(replay.errors.malformed_lines replay.errors.arguments PROPERTIES LABELS replay)
+add_test(NAME replay.errors.malformed_png_lines
+         COMMAND ${replay_check} --malformed ${replay_dir}/errors/malformed_png.cases --png-dir)
+add_test(NAME replay.errors.arguments COMMAND ${replay_check} --arguments ${PROJECT_VERSION})
+set_tests_properties(replay.errors.malformed_lines replay.errors.malformed_png_lines
+                     replay.errors.arguments PROPERTIES LABELS replay)
+
+# The screenshots README shows, made again and checked against the replay's
+# own colours and the committed pictures.
+add_test(NAME replay.screenshots
+         COMMAND ${Python3_EXECUTABLE} -B ${replay_dir}/check_screenshots.py
+                 $<TARGET_FILE:snake40-replay> ${SNAKE40_FONT}
+                 ${PROJECT_SOURCE_DIR}/docs/screenshots)
+set_tests_properties(replay.screenshots PROPERTIES LABELS replay)

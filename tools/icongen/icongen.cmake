@@ -1,6 +1,6 @@
 # snake40-icongen: draws the icon from the game's font at build time; never installed.
 add_executable(snake40-icongen tools/icongen/icongen.cpp)
-target_link_libraries(snake40-icongen PRIVATE snake40_fontfile)
+target_link_libraries(snake40-icongen PRIVATE snake40_fontfile snake40_png)
 
 set(SNAKE40_ICON_SIZES 32 256)
 set(SNAKE40_ICONS)

@@ -6,22 +6,18 @@
 // head (byte 1) in light magenta, facing a banana "(" in yellow, on black.
 // It is laid out on a 32x32 board (each glyph drawn twice its size, side by
 // side, centred) and scaled up by a whole factor, nearest pixel, so every
-// size shows the font's own pixels. The PNG is written here,
-// with zlib's deflate and crc32 and nothing else.
-#include <zlib.h>
-
+// size shows the font's own pixels. The PNG is written by libpng.
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/device.h"
 #include "platform/ega_palette.h"
 #include "platform/font.h"
+#include "png/png_file.h"
 
 namespace {
 
@@ -78,54 +74,21 @@ Board drawBoard(const snake40::Font& font) {
   return board;
 }
 
-void appendBigEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back((value >> shift) & 0xFF);
-}
-
-// One PNG chunk: length, type, data, and the CRC of type and data.
-void appendChunk(std::vector<std::uint8_t>& png, const char* type,
-                 const std::vector<std::uint8_t>& data) {
-  appendBigEndian(png, static_cast<std::uint32_t>(data.size()));
-  const std::size_t typeAt = png.size();
-  png.insert(png.end(), type, type + 4);
-  png.insert(png.end(), data.begin(), data.end());
-  const uLong crc =
-      crc32(crc32(0L, Z_NULL, 0), png.data() + typeAt, static_cast<uInt>(png.size() - typeAt));
-  appendBigEndian(png, static_cast<std::uint32_t>(crc));
-}
-
-// An 8-bit RGB PNG of the board scaled to size x size, nearest pixel.
-bool encodePng(const Board& board, int size, std::vector<std::uint8_t>& png) {
+// The board scaled to size x size, nearest pixel, as RGB bytes.
+std::vector<std::uint8_t> scaleBoard(const Board& board, int size) {
   const int scale = size / boardPixels;
-  std::vector<std::uint8_t> raw;
-  raw.reserve(static_cast<std::size_t>(size) * (1 + 3 * size));
+  std::vector<std::uint8_t> rgb;
+  const auto side = static_cast<std::size_t>(size);
+  rgb.reserve(side * side * 3);
   for (int y = 0; y < size; ++y) {
-    raw.push_back(0);  // filter type None: the picture is flat colour and deflates well as it is
     for (int x = 0; x < size; ++x) {
       const snake40::Rgb colour = snake40::egaPalette[board[y / scale][x / scale]];
-      raw.push_back(colour.red);
-      raw.push_back(colour.green);
-      raw.push_back(colour.blue);
+      rgb.push_back(colour.red);
+      rgb.push_back(colour.green);
+      rgb.push_back(colour.blue);
     }
   }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<std::uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()),
-                Z_BEST_COMPRESSION) != Z_OK)
-    return false;
-  packed.resize(packedSize);
-
-  std::vector<std::uint8_t> header;
-  appendBigEndian(header, static_cast<std::uint32_t>(size));  // width
-  appendBigEndian(header, static_cast<std::uint32_t>(size));  // height
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, filters, no interlace
-
-  static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  png.assign(signature, signature + 8);
-  appendChunk(png, "IHDR", header);
-  appendChunk(png, "IDAT", packed);
-  appendChunk(png, "IEND", {});
-  return true;
+  return rgb;
 }
 
 bool parseSize(const char* text, int& size) {
@@ -136,14 +99,6 @@ bool parseSize(const char* text, int& size) {
     return false;
   size = static_cast<int>(value);
   return true;
-}
-
-bool writeFile(const char* path, const std::vector<std::uint8_t>& bytes) {
-  std::FILE* out = std::fopen(path, "wb");
-  if (out == nullptr) return false;
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  if (std::fclose(out) != 0) written = false;
-  return written;
 }
 
 }  // namespace
@@ -161,14 +116,10 @@ int main(int argc, char** argv) {
   }
   try {
     const snake40::Font font = snake40::loadConsoleFont(argv[1]);
-    std::vector<std::uint8_t> png;
-    if (!encodePng(drawBoard(font), size, png)) {
-      std::fputs("snake40-icongen: zlib could not compress the picture\n", stderr);
-      return 1;
-    }
-    if (!writeFile(argv[3], png)) {
-      std::fprintf(stderr, "snake40-icongen: cannot write %s: %s\n", argv[3], std::strerror(errno));
-      std::remove(argv[3]);
+    const std::vector<std::uint8_t> rgb = scaleBoard(drawBoard(font), size);
+    std::string why;
+    if (!snake40::writePng(argv[3], rgb.data(), size, size, why)) {
+      std::fprintf(stderr, "snake40-icongen: %s\n", why.c_str());
       return 1;
     }
   } catch (const snake40::PlatformError& error) {

@@ -1,5 +1,7 @@
 // replay_main.cpp -- snake40-replay: the real program, driven headless by a script
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "game/game.h"
@@ -8,30 +10,86 @@
 #include "replay/script.h"
 #include "replay/scripted_device.h"
 
+namespace {
+
+constexpr const char* usage =
+    "usage: snake40-replay [--png-dir DIR] [FILE]\n"
+    "       snake40-replay --help | --version\n"
+    "\n"
+    "Plays snake40 headless from a script of keys and clock readings, read from\n"
+    "FILE (standard input without FILE, or when FILE is -), and prints what the\n"
+    "script asks for: the screen as text, the colours of its cells, the game's\n"
+    "state. With --png-dir DIR, a script line png NAME writes the screen as the\n"
+    "window shows it at 960x720 to DIR/NAME.png.\n"
+    "\n"
+    "Exit status: 0 when the script ran to its end, 1 when the font cannot be\n"
+    "read, 2 for a script that cannot run (one line \"line N: what is wrong\" on\n"
+    "standard error) or output that cannot be written. See snake40-replay(6).\n";
+
+// Exit status 2 with one line on standard error.
+int refuse(const std::string& why) {
+  std::fprintf(stderr, "%s\n", why.c_str());
+  return 2;
+}
+
+// Standard output written out; false when some of it could not be.
+bool flushed() {
+  return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+std::string cannotWriteOutput() {
+  return std::string("snake40-replay: cannot write standard output: ") + std::strerror(errno);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace snake40;
-  if (argc > 2) {
-    std::fputs("snake40-replay: expected at most one script file\n", stderr);
-    return 2;
+  // A reader that has gone ends the run at once and silently, as for other
+  // tools, even when whoever started us ignored SIGPIPE.
+  std::signal(SIGPIPE, SIG_DFL);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("snake40-replay %s\nLicense: MIT\n", SNAKE40_VERSION);
+      return flushed() ? 0 : refuse(cannotWriteOutput());
+    }
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(usage, stdout);
+      return flushed() ? 0 : refuse(cannotWriteOutput());
+    }
+  }
+  const char* pngDir = nullptr;
+  const char* path = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--png-dir") {
+      if (i + 1 == argc) return refuse("snake40-replay: --png-dir needs a folder");
+      pngDir = argv[++i];
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      return refuse("snake40-replay: unknown option " + argument + " (see --help)");
+    } else if (path != nullptr) {
+      return refuse("snake40-replay: expected at most one script file");
+    } else {
+      path = argv[i];
+    }
   }
   replay::Script script;
   std::string error;
-  if (!replay::loadScript("snake40-replay", argc == 2 ? argv[1] : nullptr, script, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
-  }
+  if (!replay::loadScript(
+          "snake40-replay", path, script, error,
+          pngDir != nullptr ? replay::PngLines::allowed : replay::PngLines::refused))
+    return refuse(error);
 
   try {
     const Font font = loadConsoleFont(fontPath());
-    replay::ScriptedDevice device(script, stdout);
+    replay::ScriptedDevice device(script, stdout, pngDir != nullptr ? pngDir : "");
     try {
       runProgram(device, font);
       device.finish();
     } catch (const RunEnded& ended) {
-      std::fflush(stdout);
       if (ended.exitStatus != 0) {
-        std::fprintf(stderr, "%s\n", device.error().c_str());
-        return 2;
+        std::fflush(stdout);
+        return refuse(device.error());
       }
     }
   } catch (const PlatformError& failure) {
@@ -39,6 +97,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "snake40-replay: %s\n", failure.what());
     return 1;
   }
-  std::fflush(stdout);
-  return 0;
+  return flushed() ? 0 : refuse(cannotWriteOutput());
 }

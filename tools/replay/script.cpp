@@ -15,11 +15,23 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// A token as an error message may quote it: control bytes shown as '?'.
+// A token as an error message may quote it: at most 40 characters, cut
+// between two of them; control characters and bytes that are not UTF-8
+// shown as '?', so that the message is always text.
 std::string shown(std::string_view token) {
-  std::string text(token.substr(0, 40));
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  std::string text;
+  std::size_t at = 0;
+  for (int characters = 0; characters < 40 && at < token.size(); ++characters) {
+    char32_t c = 0;
+    const int used = decodeUtf8(token.data() + at, token.size() - at, c);
+    if (used == 0 || c < 32 || c == 127) {
+      text.push_back('?');
+      at += used == 0 ? 1 : static_cast<std::size_t>(used);
+    } else {
+      text.append(token.substr(at, static_cast<std::size_t>(used)));
+      at += static_cast<std::size_t>(used);
+    }
+  }
   return text;
 }
 
@@ -174,8 +186,21 @@ constexpr PutShape putShapes[] = {
      "an effect has kind 0 to 8 and seconds -1000000 to 1000000"},
 };
 
+// The name of a picture file, without its ".png": no folder, nothing a shell
+// would have to quote.
+bool isPictureName(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char c : name) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool digit = c >= '0' && c <= '9';
+    if (!letter && !digit && c != '-' && c != '_' && c != '.') return false;
+  }
+  return true;
+}
+
 // Checks one line; on success fills line and returns true, else sets why.
-bool parseLine(std::string_view raw, ScriptLine& line, bool& empty, std::string& why) {
+bool parseLine(std::string_view raw, PngLines pngLines, ScriptLine& line, bool& empty,
+               std::string& why) {
   empty = false;
   const std::size_t firstQuote = raw.find('"');
   const std::size_t lastQuote = raw.rfind('"');
@@ -291,6 +316,20 @@ bool parseLine(std::string_view raw, ScriptLine& line, bool& empty, std::string&
                                        : Command::state;
     return wantArguments(0, word == "screen" ? "screen" : word == "colours" ? "colours" : "state");
   }
+  if (word == "png") {
+    line.command = Command::png;
+    if (pngLines == PngLines::refused) {
+      why = "a png line needs a folder for the pictures: --png-dir DIR";
+      return false;
+    }
+    if (!wantArguments(1, "png NAME")) return false;
+    if (!isPictureName(tokens[1])) {
+      why = "a picture's NAME is 1 to 64 letters, digits, '-', '_' and '.'";
+      return false;
+    }
+    line.text = std::string(tokens[1]);
+    return true;
+  }
   if (word == "set") {
     line.command = Command::set;
     if (arguments == 0) {
@@ -383,10 +422,11 @@ const NumberField* numberFieldOf(Field field) {
 
 namespace {
 
-// Reads a whole file (standard input when path is null) into text; false
-// when it cannot be read.
+// Reads a whole file (standard input when path is null or "-") into text;
+// false when it cannot be read.
 bool readScriptFile(const char* path, std::string& text) {
-  std::FILE* file = path != nullptr ? std::fopen(path, "rb") : stdin;
+  const bool standardInput = path == nullptr || std::strcmp(path, "-") == 0;
+  std::FILE* file = standardInput ? stdin : std::fopen(path, "rb");
   if (file == nullptr) return false;
   char buffer[65536];
   std::size_t got = 0;
@@ -398,8 +438,12 @@ bool readScriptFile(const char* path, std::string& text) {
 
 }  // namespace
 
-bool parseScript(std::string_view text, Script& script, std::string& error) {
+bool parseScript(std::string_view text, Script& script, std::string& error, PngLines pngLines) {
   script.lines.clear();
+  // A byte order mark that an editor put before the first line is no part of it.
+  constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, byteOrderMark.size()) == byteOrderMark)
+    text.remove_prefix(byteOrderMark.size());
   int number = 0;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -413,7 +457,7 @@ bool parseScript(std::string_view text, Script& script, std::string& error) {
     line.number = number;
     bool empty = false;
     std::string why;
-    if (!parseLine(raw, line, empty, why)) {
+    if (!parseLine(raw, pngLines, line, empty, why)) {
       error = "line " + std::to_string(number) + ": " + why;
       return false;
     }
@@ -422,15 +466,17 @@ bool parseScript(std::string_view text, Script& script, std::string& error) {
   return true;
 }
 
-bool loadScript(const char* program, const char* path, Script& script, std::string& error) {
+bool loadScript(const char* program, const char* path, Script& script, std::string& error,
+                PngLines pngLines) {
   std::string text;
   if (!readScriptFile(path, text)) {
+    const bool standardInput = path == nullptr || std::strcmp(path, "-") == 0;
     error = std::string(program) + ": cannot read " +
-            (path != nullptr ? std::string(path) + ": " + std::strerror(errno)
-                             : std::string("the script from standard input"));
+            (standardInput ? std::string("the script from standard input")
+                           : std::string(path) + ": " + std::strerror(errno));
     return false;
   }
-  return parseScript(text, script, error);
+  return parseScript(text, script, error, pngLines);
 }
 
 }  // namespace snake40::replay

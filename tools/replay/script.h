@@ -24,6 +24,7 @@ enum class Command {
   screen,
   colours,
   state,
+  png,  // text: the picture's NAME, without ".png"
   set,  // field, numbers, text
   put,  // list, numbers
 };
@@ -73,21 +74,28 @@ struct ScriptLine {
   Field field = Field::direction;
   ListName list = ListName::banana;
   std::int32_t numbers[3] = {};
-  std::string text;  // code page 866 bytes of set lastClockText
+  std::string text;  // code page 866 bytes of set lastClockText; png's NAME
 };
 
 struct Script {
   std::vector<ScriptLine> lines;
 };
 
-// Reads the whole script. On the first malformed line returns false with
-// error set to "line N: what is wrong".
-bool parseScript(std::string_view text, Script& script, std::string& error);
+// A png line writes a picture into the folder given by --png-dir; without
+// one it is malformed.
+enum class PngLines { refused, allowed };
 
-// Reads and parses the script file (standard input when path is null). On
-// failure returns false with error set to the line to show: "PROGRAM: cannot
-// read ..." when the file cannot be read, "line N: ..." when a line is
-// malformed.
-bool loadScript(const char* program, const char* path, Script& script, std::string& error);
+// Reads the whole script; a UTF-8 byte order mark before the first line is
+// skipped. On the first malformed line returns false with error set to
+// "line N: what is wrong".
+bool parseScript(std::string_view text, Script& script, std::string& error,
+                 PngLines pngLines = PngLines::refused);
+
+// Reads and parses the script file (standard input when path is null or
+// "-"). On failure returns false with error set to the line to show:
+// "PROGRAM: cannot read ..." when the file cannot be read, "line N: ..."
+// when a line is malformed.
+bool loadScript(const char* program, const char* path, Script& script, std::string& error,
+                PngLines pngLines = PngLines::refused);
 
 }  // namespace snake40::replay

@@ -1,10 +1,16 @@
 // scripted_device.cpp -- the replay's clock, keys and dumps of screen, colours and state
 #include "replay/scripted_device.h"
 
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
 #include "game/game.h"
 #include "platform/clock.h"
 #include "platform/cp866.h"
+#include "platform/picture_scaler.h"
 #include "platform/random.h"
+#include "png/png_file.h"
 #include "screen/text_screen.h"
 
 namespace snake40::replay {
@@ -62,6 +68,7 @@ bool ScriptedDevice::wait(WaitKind kind, int durationMs, const Picture&, KeyQueu
       // The game is over: the frames still asked for are not run.
       if (stage_ == Stage::playing) {
         std::fprintf(out_, "over %lld\n", static_cast<long long>(frameOfGame_));
+        checkPrinted();
         stage_ = Stage::flashing;
         framesLeft_ = 0;
       }
@@ -80,6 +87,7 @@ void ScriptedDevice::collectKeys(KeyQueue& queue) {
   if (stage_ == Stage::beforeStart) return;  // the start pause is about to begin
   if (stage_ == Stage::asking || stage_ == Stage::flashing) {
     std::fputs("new game\n", out_);
+    checkPrinted();
     stage_ = Stage::playing;
     frameOfGame_ = 0;
   }
@@ -146,12 +154,18 @@ void ScriptedDevice::obey(const ScriptLine& line) {
       break;
     case Command::screen:
       printScreen();
+      checkPrinted();
       break;
     case Command::colours:
       printColours();
+      checkPrinted();
       break;
     case Command::state:
       printState();
+      checkPrinted();
+      break;
+    case Command::png:
+      writePicture(line.text);
       break;
     case Command::set: {
       const std::int32_t value = line.numbers[0];
@@ -210,14 +224,36 @@ void ScriptedDevice::refuse(const ScriptLine& line, const std::string& why) {
   throw RunEnded{2};
 }
 
+void ScriptedDevice::checkPrinted() {
+  if (!std::ferror(out_)) return;
+  error_ = std::string("snake40-replay: cannot write standard output: ") +
+           (errno != 0 ? std::strerror(errno) : "write error");
+  throw RunEnded{2};
+}
+
 void ScriptedDevice::finish() {
   std::fputs("end\n", out_);
+  checkPrinted();
   while (next_ < script_.lines.size()) {
     const ScriptLine& line = script_.lines[next_++];
     const Command command = line.command;
-    if (command != Command::screen && command != Command::colours && command != Command::state)
-      refuse(line, "the program has ended: only screen, colours and state can follow");
+    if (command != Command::screen && command != Command::colours && command != Command::state &&
+        command != Command::png)
+      refuse(line, "the program has ended: only screen, colours, state and png can follow");
     obey(line);
+  }
+}
+
+// The screen as the window shows it at 960x720: the 320x200 picture at 4:3,
+// in the EGA palette. The caret, which blinks, is not in it.
+void ScriptedDevice::writePicture(const std::string& name) {
+  constexpr int width = 960, height = 720;
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+  scalePicture(textScreen().picture.pixels, width, height, rgb.data());
+  std::string why;
+  if (!writePng(pngDir_ + "/" + name + ".png", rgb.data(), width, height, why)) {
+    error_ = "snake40-replay: " + why;
+    throw RunEnded{2};
   }
 }
 

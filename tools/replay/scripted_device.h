@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "platform/device.h"
 #include "replay/script.h"
@@ -20,7 +21,9 @@ namespace snake40::replay {
 
 class ScriptedDevice : public Device {
  public:
-  ScriptedDevice(const Script& script, std::FILE* out) : script_(script), out_(out) {}
+  // Prints on out; the pictures of png lines go into the folder pngDir.
+  ScriptedDevice(const Script& script, std::FILE* out, std::string pngDir = {})
+      : script_(script), out_(out), pngDir_(std::move(pngDir)) {}
 
   bool wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) override;
   void collectKeys(KeyQueue& queue) override;
@@ -28,10 +31,12 @@ class ScriptedDevice : public Device {
   void beep() override {}
 
   // After the program has ended: prints "end" and obeys what is left of the
-  // script (only screen, colours and state may follow).
+  // script (only screen, colours, state and png may follow).
   void finish();
 
-  // Set when the run stopped at a line that cannot be obeyed where it stands.
+  // Set when the run stopped at a line that cannot be obeyed where it stands
+  // ("line N: ..."), or at output that could not be written
+  // ("snake40-replay: cannot write ...").
   const std::string& error() const { return error_; }
 
  private:
@@ -46,9 +51,13 @@ class ScriptedDevice : public Device {
   void printScreen() const;
   void printColours() const;
   void printState() const;
+  void writePicture(const std::string& name);
+  // Ends the run when what was printed could not be written.
+  void checkPrinted();
 
   const Script& script_;
   std::FILE* out_;
+  std::string pngDir_;
   std::size_t next_ = 0;
   Stage stage_ = Stage::beforeStart;
   std::int64_t clockHundredths_ = 0;

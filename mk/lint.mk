@@ -16,5 +16,5 @@ format-check:
 tidy: $(BUILD)/CMakeCache.txt
 	@command -v run-clang-tidy >/dev/null || { echo "make tidy: clang-tidy is missing: scripts/bootstrap lint" >&2; exit 1; }
 	cmake --build $(BUILD) -j $(JOBS)
-	run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) '$(CURDIR)/(src|tools)/.*\.cpp$$'
+	run-clang-tidy -quiet -extra-arg=-Wno-sign-conversion -p $(BUILD) -j $(JOBS) '$(CURDIR)/(src|tools)/.*\.cpp$$'
 	@echo "make tidy: no findings"

@@ -8,7 +8,6 @@
 
 #include "devices/terminal/terminal_device.h"
 #include "game/game.h"
-#include "platform/environment.h"
 #include "platform/font.h"
 #include "platform/font_path.h"
 #if SNAKE40_HAVE_WINDOW
@@ -28,13 +27,14 @@ constexpr const char* usage =
     "the terminal otherwise. SNAKE40_DISPLAY=window or SNAKE40_DISPLAY=terminal\n"
     "chooses one.\n";
 
-// A window is looked for by default only where a desktop says it is there:
-// a terminal on a text console or over a remote login plays in the terminal,
-// and never loads the window's library at all.
-[[maybe_unused]] bool desktopAnnounced() {
-  return snake40::environmentSet("DISPLAY") || snake40::environmentSet("WAYLAND_DISPLAY") ||
-         snake40::environmentSet("SDL_VIDEODRIVER");
+#if SNAKE40_HAVE_WINDOW
+// A window is looked for by default only where a desktop says a visible one
+// can appear: a terminal on a text console or over a remote login plays in
+// the terminal, and never loads the window's library at all.
+bool desktopAnnounced() {
+  return snake40::windowDisplayAnnounced();
 }
+#endif
 
 std::unique_ptr<snake40::Device> openDevice() {
   const char* choice = std::getenv("SNAKE40_DISPLAY");

@@ -19,9 +19,20 @@ if(SNAKE40_WINDOW)
   # when a window opens: the terminal game never maps SDL and its dozens of
   # dependencies.
   pkg_check_modules(SDL2 REQUIRED sdl2)
-  add_library(snake40_window STATIC src/devices/window/window_device.cpp)
-  target_include_directories(snake40_window SYSTEM PRIVATE ${SDL2_INCLUDE_DIRS})
-  target_compile_options(snake40_window PRIVATE ${SDL2_CFLAGS_OTHER})
-  target_link_libraries(snake40_window PUBLIC snake40_platform snake40_systemclock ${CMAKE_DL_LIBS})
+  find_package(Threads REQUIRED)
+  # The window's key translation knows SDL's key names and calls nothing.
+  add_library(snake40_window_keys STATIC src/devices/window/window_keys.cpp)
+  target_include_directories(snake40_window_keys SYSTEM PUBLIC ${SDL2_INCLUDE_DIRS})
+  target_compile_options(snake40_window_keys PUBLIC ${SDL2_CFLAGS_OTHER})
+  target_link_libraries(snake40_window_keys PUBLIC snake40_platform)
+  add_library(snake40_window STATIC
+    src/devices/window/sdl_library.cpp
+    src/devices/window/desktop.cpp
+    src/devices/window/window_signals.cpp
+    src/devices/window/window_sound.cpp
+    src/devices/window/window_device.cpp
+  )
+  target_link_libraries(snake40_window PUBLIC snake40_window_keys snake40_systemclock
+                        Threads::Threads ${CMAKE_DL_LIBS})
   list(APPEND SNAKE40_DEVICE_LIBS snake40_window)
 endif()

@@ -7,8 +7,13 @@
 
 namespace snake40 {
 
+// Whether the environment announces a display where a visible window can
+// appear: a window is looked for by default only there.
+bool windowDisplayAnnounced();
+
 // Opens the window. Throws PlatformError when no graphical display can be
-// opened. Closing the window ends the run with RunEnded{0}.
+// opened. Closing the window ends the run with RunEnded{0}; SIGINT, SIGTERM,
+// SIGHUP and SIGQUIT end it with RunEnded{128 + the signal's number}.
 std::unique_ptr<Device> openWindowDevice();
 
 }  // namespace snake40

@@ -1,0 +1,42 @@
+// desktop.h -- what the window does about the desktops it meets
+//
+// Each of these mends a way a desktop, a display server or a library under
+// SDL would otherwise spoil the window: complaints of its own on standard
+// error, an invisible window, a program ended by a harmless X error, a full
+// screen that no window manager makes.
+#pragma once
+
+#include <string>
+
+#include "devices/window/sdl_library.h"
+
+namespace snake40 {
+
+// The video drivers to offer SDL, from what the desktop announces: X, and
+// Wayland only where its socket is there (a Wayland library tried without
+// one prints complaints of its own); with neither, the console's graphics.
+std::string videoDriversToTry();
+
+// Whether the environment announces a display on which a visible window can
+// appear: DISPLAY, a Wayland socket, or SDL_VIDEODRIVER naming a driver that
+// shows one (not SDL's invisible dummy and offscreen).
+bool visibleDisplayAnnounced();
+
+// Before SDL starts (SDL keeps the X error handler it finds and puts it back
+// as it quits): lets pass the one harmless X error of SDL's late wake-ups.
+void passLateWakeUps();
+
+// The sound library under SDL writes its complaints about a machine without
+// a sound card to standard error; a missing card only means no beep.
+void silenceSoundLibrary();
+
+// The size the X server gave the window, which SDL does not always know (it
+// reports the full screen it asked for where nobody made it so). False when
+// the window is not on X or X does not answer.
+bool xWindowSize(const Sdl& sdl, SDL_Window* window, int& width, int& height);
+
+// True on an X server where no window manager runs that makes windows full
+// screen: the window must cover the screen itself.
+bool xWithoutFullscreenManager(const Sdl& sdl, SDL_Window* window);
+
+}  // namespace snake40

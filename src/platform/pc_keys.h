@@ -7,7 +7,8 @@
 // made it where the device knows (0 where it does not: the game never looks).
 //
 // What each device can receive (the rest of the table never reaches it):
-// - window: every key of the table.
+// - window: every key of the table but F11, which with Alt+Enter switches
+//   the window to the full screen and back.
 // - page: every key but F11 and F12 (the browser's own), Ctrl+PgUp and
 //   Ctrl+PgDn (the browser's tab keys).
 // - terminal: what its terminal description names: the arrows, Home, End,

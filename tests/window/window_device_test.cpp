@@ -1,4 +1,5 @@
-// window_device_test.cpp -- the window's keys, waits, close and beep, on SDL's display-less driver
+// window_device_test.cpp -- the window's keys, waits, signals, close and beep, on SDL's
+// display-less driver
 //
 // SDL's "dummy" video driver gives a real window device without a display:
 // the events a desktop would send are pushed into SDL's queue, and the
@@ -7,6 +8,8 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -342,6 +345,180 @@ TEST_F(WindowDeviceTest, DrawingOnlyTheChangesMatchesDrawingItAll) {
         static_cast<const std::uint8_t*>(surface->pixels) + surface->h * surface->pitch);
     EXPECT_TRUE(drawnBitByBit == drawnWhole);
   }
+}
+
+// The caret is drawn in the colour the next typed character takes, whatever
+// the cells under it and beside it hold.
+TEST_F(WindowDeviceTest, CaretTakesTheColourOfTheNextTypedCharacter) {
+  for (int under : {0, 10}) {
+    SCOPED_TRACE(testing::Message() << "character under the caret " << under);
+    Picture question;
+    for (int column = 0; column < 3; ++column) question.cells[0][column] = Cell{'?', 14, 0};
+    question.cells[0][3] = Cell{static_cast<std::uint8_t>(under ? 'x' : 0), 10, 0};
+    question.caretVisible = true;
+    question.caretRow = 1;
+    question.caretColumn = 4;
+    question.caretColour = 12;
+    ++question.generation;
+    device->wait(WaitKind::framePause, 0, question, queue);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    ASSERT_NE(surface, nullptr);
+    const WindowFit fit = fitPicture(surface->w, surface->h);
+    for (int px = 3 * 8; px < 4 * 8; ++px) {
+      const int x = fit.x + (2 * px + 1) * fit.width / 640;
+      for (int py : {6, 7}) {
+        const int y = fit.y + (2 * py + 1) * fit.height / 400;
+        EXPECT_EQ(colourAt(surface, x, y), ega[12]) << "caret pixel " << px << "," << py;
+      }
+      EXPECT_EQ(colourAt(surface, x, fit.y + 11 * fit.height / 400), 0u)
+          << "above the caret at " << px;
+    }
+  }
+}
+
+const char* const pausedTitle = "snake40 \xe2\x80\x94 \xd0\xbf\xd0\xb0\xd1\x83\xd0\xb7\xd0\xb0";
+const char* const russianTitle = "snake40 \xe2\x80\x94 \xd0\xa0\xd0\xa3\xd0\xa1";
+
+// The machine's Pause holds a frame pause, which goes on with what it had
+// left; Shift alone does not end it, the next key does and is swallowed.
+TEST_F(WindowDeviceTest, PauseKeyHoldsAFramePauseUntilAKeyWhichItSwallows) {
+  std::string titleWhilePaused;
+  std::thread player([this, &titleWhilePaused] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    push(struck(SDL_SCANCODE_PAUSE, SDLK_PAUSE));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    titleWhilePaused = SDL_GetWindowTitle(window);
+    push(struck(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    push(typed(SDL_SCANCODE_SPACE, ' ', " "));
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(device->wait(WaitKind::framePause, 100, picture, queue));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  player.join();
+  EXPECT_GE(waited, std::chrono::milliseconds(380));
+  EXPECT_EQ(titleWhilePaused, pausedTitle);
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "snake40");
+  device->collectKeys(queue);
+  EXPECT_EQ(queue.count, 0) << "the key that ended the pause was queued";
+  push(struck(SDL_SCANCODE_UP, SDLK_UP));
+  device->collectKeys(queue);
+  EXPECT_EQ(drain(queue), (std::vector<std::pair<int, int>>{{0, 72}}));
+}
+
+// Pause is no key press to the start pause, nor is the key that ends it; the
+// start pause keeps to its real time meanwhile.
+TEST_F(WindowDeviceTest, PauseKeyNeitherEndsTheStartPauseNorCountsAsAKey) {
+  std::thread player([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    push(struck(SDL_SCANCODE_PAUSE, SDLK_PAUSE));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    push(struck(SDL_SCANCODE_UP, SDLK_UP));
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(device->wait(WaitKind::startPause, 200, picture, queue));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  player.join();
+  EXPECT_GE(waited, std::chrono::milliseconds(300));
+  EXPECT_LT(waited, std::chrono::milliseconds(10000));
+  EXPECT_EQ(queue.count, 0);
+}
+
+// While paused nothing of the game runs: the key poll of a frame waits too.
+TEST_F(WindowDeviceTest, KeyPollWaitsWhilePaused) {
+  push(struck(SDL_SCANCODE_PAUSE, SDLK_PAUSE));
+  std::thread player([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    push(struck(SDL_SCANCODE_DOWN, SDLK_DOWN));
+  });
+  const auto start = std::chrono::steady_clock::now();
+  device->collectKeys(queue);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  player.join();
+  EXPECT_GE(waited, std::chrono::milliseconds(149));
+  EXPECT_EQ(queue.count, 0);
+}
+
+// Right Ctrl pressed and let go alone switches the built-in Cyrillic layout;
+// Right Ctrl with a key between is Ctrl with that key.
+TEST_F(WindowDeviceTest, RightCtrlAloneSwitchesTheBuiltInLayout) {
+  push(struck(SDL_SCANCODE_RCTRL, SDLK_RCTRL) + typed(SDL_SCANCODE_L, 'l', "l"));
+  device->collectKeys(queue);
+  EXPECT_EQ(drain(queue), (std::vector<std::pair<int, int>>{{de, 0x26}}));
+  EXPECT_STREQ(SDL_GetWindowTitle(window), russianTitle);
+
+  push({keyDown(SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RCTRL),
+        keyDown(SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_RCTRL), keyUp(SDL_SCANCODE_LEFT, SDLK_LEFT),
+        keyUp(SDL_SCANCODE_RCTRL, SDLK_RCTRL)});
+  push(typed(SDL_SCANCODE_Y, 'y', "Y", KMOD_LSHIFT) + typed(SDL_SCANCODE_L, 'l', "\xd0\xb6"));
+  device->collectKeys(queue);
+  // The desktop's own Cyrillic letter arrives as it always did.
+  EXPECT_EQ(drain(queue),
+            (std::vector<std::pair<int, int>>{{0, 0x73}, {0x8D, 0x15}, {0xA6, 0x26}}));
+  EXPECT_STREQ(SDL_GetWindowTitle(window), russianTitle);
+
+  push(struck(SDL_SCANCODE_RCTRL, SDLK_RCTRL) + typed(SDL_SCANCODE_L, 'l', "l"));
+  device->collectKeys(queue);
+  EXPECT_EQ(drain(queue), (std::vector<std::pair<int, int>>{{'l', 0x26}}));
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "snake40");
+}
+
+TEST_F(WindowDeviceTest, TitleSaysBothTheLayoutAndThePause) {
+  push(struck(SDL_SCANCODE_RCTRL, SDLK_RCTRL));
+  device->collectKeys(queue);
+  std::string titleWhilePaused;
+  std::thread player([this, &titleWhilePaused] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    titleWhilePaused = SDL_GetWindowTitle(window);
+    push(struck(SDL_SCANCODE_UP, SDLK_UP));
+  });
+  push(struck(SDL_SCANCODE_PAUSE, SDLK_PAUSE));
+  device->collectKeys(queue);
+  player.join();
+  EXPECT_EQ(titleWhilePaused, std::string(russianTitle) + (pausedTitle + 7));
+  EXPECT_STREQ(SDL_GetWindowTitle(window), russianTitle);
+}
+
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run with 128 plus their number
+// from every wait, the key wait that has no end and the machine's pause among them.
+TEST_F(WindowDeviceTest, SignalsEndTheRunFromEveryWait) {
+  // A test run in the background has SIGINT and SIGQUIT ignored, which the window keeps so.
+  device.reset();
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(number, SIG_DFL);
+  device = openWindowDevice();
+  for (WaitKind kind : {WaitKind::startPause, WaitKind::framePause, WaitKind::keyWait}) {
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      for (bool paused : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "wait " << static_cast<int>(kind) << " signal " << number
+                                        << (paused ? " paused" : ""));
+        if (paused) push(struck(SDL_SCANCODE_PAUSE, SDLK_PAUSE));
+        std::thread sender([number] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(30));
+          kill(getpid(), number);
+        });
+        int status = -1;
+        try {
+          device->wait(kind, 60000, picture, queue);
+        } catch (const RunEnded& ended) {
+          status = ended.exitStatus;
+        }
+        sender.join();
+        EXPECT_EQ(status, 128 + number);
+      }
+    }
+  }
+}
+
+TEST_F(WindowDeviceTest, SignalsAreGivenBackAndIgnoredOnesStayIgnored) {
+  device.reset();
+  sigset_t blocked;
+  pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+  EXPECT_EQ(sigismember(&blocked, SIGTERM), 0) << "SIGTERM stays blocked after the window";
+  signal(SIGHUP, SIG_IGN);
+  device = openWindowDevice();
+  kill(getpid(), SIGHUP);
+  EXPECT_NO_THROW(device->wait(WaitKind::framePause, 50, picture, queue));
+  signal(SIGHUP, SIG_DFL);
 }
 
 TEST_F(WindowDeviceTest, StartPauseEndsAtAKeyAndKeepsIt) {

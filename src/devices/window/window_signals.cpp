@@ -40,16 +40,13 @@ SignalWatch::~SignalWatch() {
   if (signalFd_ >= 0) close(signalFd_);
   if (stopFd_ >= 0) close(stopFd_);
   // Still blocked: a signal that came after the last wait is acted on now.
-  const int unanswered = taken_ ? 0 : arrived_.load();
+  const int unanswered = arrived_.load();
   pthread_sigmask(SIG_SETMASK, &before_, nullptr);
   if (unanswered != 0) raise(unanswered);
 }
 
 int SignalWatch::take() {
-  if (taken_) return 0;
-  const int number = arrived_.load();
-  if (number != 0) taken_ = true;
-  return number;
+  return arrived_.exchange(0);
 }
 
 void SignalWatch::watch() {

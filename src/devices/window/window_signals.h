@@ -27,7 +27,7 @@ class SignalWatch {
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
-  // The first signal that came, once: 0 when none came or it was taken.
+  // The signal that came since the last look (the first, if more came), or 0.
   int take();
   // Ends the thread (before SDL quits: it pushes SDL events); the signals
   // stay blocked until the watch is destroyed.
@@ -42,7 +42,6 @@ class SignalWatch {
   int signalFd_ = -1;
   int stopFd_ = -1;
   std::atomic<int> arrived_{0};
-  bool taken_ = false;
   std::thread watcher_;
 };
 

@@ -57,15 +57,15 @@ class Shot:
 
 
 class XServer:
-    """Xvfb at 1280x1024 in 24-bit colour; env is the environment of the programs
-    shown on it (the X authority dropped, DISPLAY set to the server's)."""
+    """Xvfb at 1280x1024 (or the size asked for) in 24-bit colour; env is the environment
+    of the programs shown on it (the X authority dropped, DISPLAY set to the server's)."""
 
-    def __init__(self, env):
+    def __init__(self, env, size="1280x1024"):
         self.dir = tempfile.mkdtemp(prefix="snake40-xvfb-")
         read_end, write_end = os.pipe()
         self.log = open(os.path.join(self.dir, "xvfb.log"), "w")
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24",
              "-nolisten", "tcp", "-fbdir", self.dir],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
         os.close(write_end)

@@ -21,7 +21,7 @@ if(TARGET snake40_window)
   add_executable(x_helper window/x_helper.cpp)
   target_link_libraries(x_helper PRIVATE PkgConfig::X11_FOR_TESTS)
 
-  foreach(scenario play close no_display)
+  foreach(scenario play close no_display signals fullscreen pause layout)
     add_test(NAME window.${scenario}
              COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/window/window_xvfb_test.py
                      ${scenario} --snake40 $<TARGET_FILE:snake40>

@@ -10,13 +10,27 @@ file. Keys go in through xdotool as a player's keyboard would send them.
   window_xvfb_test.py close       closing the window in the start pause, in play and
                                   at the question ends the program with status 0
   window_xvfb_test.py no_display  no display: one line on standard error, status 1
+  window_xvfb_test.py signals     Ctrl+C in the terminal that started it, SIGINT, SIGTERM,
+                                  SIGHUP and SIGQUIT in the start pause, in play and at the
+                                  question end the program with status 128 plus the signal
+  window_xvfb_test.py fullscreen  F11 and Alt+Enter on a bare X server (2560x1440, no window
+                                  manager): the window covers the screen, the picture fits
+                                  it, and the second press gives the old size and place back
+  window_xvfb_test.py pause       the PC's Pause key holds the game; the key that ends the
+                                  pause is swallowed; the title says so
+  window_xvfb_test.py layout      the built-in Cyrillic layout on a US keyboard: Right Ctrl
+                                  alone ends the start pause and switches it, L types д
 """
 import argparse
+import fcntl
 import gzip
 import os
+import pty
+import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 # The shared test modules are read straight from the source tree, leaving no compiled copies there.
@@ -38,7 +52,11 @@ PICTURE_RECT = {
     (960, 720): (0, 0, 960, 720),
     (1280, 720): (160, 0, 960, 720),
     (960, 1000): (0, 140, 960, 720),
+    (2560, 1440): (320, 0, 1920, 1440),
 }
+TITLE = "snake40"
+TITLE_PAUSED = "snake40 — пауза"
+TITLE_RUSSIAN = "snake40 — РУС"
 
 
 def load_font():
@@ -70,11 +88,11 @@ class Shot(xvfb.Shot):
 
 
 class XServer(xvfb.XServer):
-    def __init__(self, x_helper):
+    def __init__(self, x_helper, size="1280x1024"):
         env = dict(os.environ)
         for name in ("WAYLAND_DISPLAY", "SNAKE40_DISPLAY", "SDL_VIDEODRIVER"):
             env.pop(name, None)
-        super().__init__(env)
+        super().__init__(env, size)
         # The Russian letters the test types get keys of their own, as a Russian layout
         # has them: xdotool's remapping of a spare key for the moment of a press races a
         # busy program that reads the key map after the press.
@@ -85,16 +103,41 @@ class XServer(xvfb.XServer):
         return Shot(self.screen_bytes())
 
 
-class Game:
-    """snake40 running in a window on the X server."""
+def signals_as_a_shell_leaves_them(in_terminal=False):
+    """For the child: SIGINT and SIGQUIT as a shell leaves them for a job in the foreground
+    (a test run in the background has them ignored); in_terminal: the terminal on its
+    standard input is its own, as the terminal a player starts the game from."""
+    def prepare():
+        for number in (signal.SIGINT, signal.SIGQUIT):
+            signal.signal(number, signal.SIG_DFL)
+        if in_terminal:
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+    return prepare
 
-    def __init__(self, server, snake40, env_extra=None):
+
+class Game:
+    """snake40 running in a window on the X server; in_terminal: started from a terminal
+    of its own (self.terminal is the terminal's other end), else with no terminal."""
+
+    def __init__(self, server, snake40, env_extra=None, in_terminal=False):
         self.server = server
         env = dict(server.env)
         env.update(env_extra or {})
         self.stderr = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([snake40], env=env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=self.stderr)
+        self.terminal = None
+        if in_terminal:
+            self.terminal, slave = pty.openpty()
+            try:
+                self.process = subprocess.Popen(
+                    [snake40], env=env, stdin=slave, stdout=slave, stderr=self.stderr,
+                    preexec_fn=signals_as_a_shell_leaves_them(True))
+            finally:
+                os.close(slave)
+        else:
+            self.process = subprocess.Popen(
+                [snake40], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=self.stderr, preexec_fn=signals_as_a_shell_leaves_them())
         self.window = poll("the window", self.find_window, seconds=60, every=0.05)
         self.font = load_font()
 
@@ -140,8 +183,20 @@ class Game:
         self.stderr.seek(0)
         return self.stderr.read().decode(errors="replace")
 
+    def title(self):
+        return (self.server.xdotool("getwindowname", self.window) or "").strip()
+
+    def wait_title(self, wanted):
+        try:
+            return poll("the title %r" % wanted, lambda: self.title() == wanted)
+        except Failure as failure:
+            raise Failure("%s; the title is %r" % (failure, self.title()))
+
     def stop(self):
         xvfb.end(self.process)
+        if self.terminal is not None:
+            os.close(self.terminal)
+            self.terminal = None
 
 
 def cell_shows(picture, font, column, row, byte, colour):
@@ -328,17 +383,22 @@ def play(server, snake40):
         game.stop()
 
 
+def reach(game, phase):
+    """Brings the game to the start pause, to play or to the question."""
+    game.focus()
+    if phase != "start pause":
+        game.key("Shift_L")
+        poll("the head", game.head)
+    if phase == "question":
+        wait_question(game, "the question", seconds=60)
+
+
 def close(server, snake40, x_helper):
     # No SNAKE40_DISPLAY: with a display the window is chosen by default.
     for phase in ("start pause", "play", "question"):
         game = Game(server, snake40)
         try:
-            game.focus()
-            if phase != "start pause":
-                game.key("Shift_L")
-                poll("the head", game.head)
-            if phase == "question":
-                wait_question(game, "the question", seconds=60)
+            reach(game, phase)
             subprocess.run([x_helper, "close", game.window], env=server.env, check=True,
                            timeout=30)
             status = game.wait_exit()
@@ -348,6 +408,114 @@ def close(server, snake40, x_helper):
                   % (phase, game.error_text()))
         finally:
             game.stop()
+
+
+def signals(server, snake40):
+    """Each way a signal ends the game, in each of its waits (the question's key wait has
+    no timeout: the signal must wake it)."""
+    def ctrl_c(game):
+        os.write(game.terminal, b"\x03")  # the terminal sends SIGINT to its foreground job
+
+    def kill(number):
+        return lambda game: game.process.send_signal(number)
+
+    ways = [("Ctrl+C in the terminal", ctrl_c, 130), ("SIGINT", kill(signal.SIGINT), 130),
+            ("SIGTERM", kill(signal.SIGTERM), 143), ("SIGHUP", kill(signal.SIGHUP), 129),
+            ("SIGQUIT", kill(signal.SIGQUIT), 131)]
+    for phase in ("start pause", "play", "question"):
+        for name, send, expected in ways:
+            game = Game(server, snake40, in_terminal=True)
+            try:
+                reach(game, phase)
+                send(game)
+                status = game.wait_exit()
+                check(status == expected, "%s in the %s: status %d, not %d: %s"
+                      % (name, phase, status, expected, game.error_text()))
+                check(game.error_text() == "", "%s in the %s: snake40 wrote: %s"
+                      % (name, phase, game.error_text()))
+            finally:
+                game.stop()
+
+
+def fullscreen(server, snake40):
+    """No window manager runs on the server: the window covers the screen itself."""
+    game = Game(server, snake40)
+    try:
+        reach(game, "question")
+        window_place = game.geometry()
+        check(window_place[1] == (960, 720), "the window opens at %dx%d" % window_place[1])
+        colour = wait_question(game, "the question in the window")
+        for keys in (["F11"], ["alt+Return"]):
+            game.key(*keys)
+            poll("the window covering the screen after %s" % keys[0],
+                 lambda: game.geometry() == ((0, 0), (2560, 1440)))
+            wait_question(game, "the question on the full screen after %s" % keys[0],
+                          colour=colour)
+            game.key(*keys)
+            poll("the window back after the second %s" % keys[0],
+                 lambda: game.geometry() == window_place)
+            wait_question(game, "the question in the window again", colour=colour)
+        game.key("Cyrillic_en", "Return")
+        status = game.wait_exit()
+        check(status == 0, "snake40 ended with status %d: %s" % (status, game.error_text()))
+        check(game.error_text() == "", "snake40 wrote on standard error: " + game.error_text())
+    finally:
+        game.stop()
+
+
+def pause(server, snake40):
+    game = Game(server, snake40)
+    try:
+        game.focus()
+        game.key("Shift_L")
+        poll("the head after the start pause", game.head)
+        game.key("Pause")
+        game.wait_title(TITLE_PAUSED)
+        held = game.head()
+        check(held is not None and held[1] == 12, "the head is at %s when paused" % (held,))
+        time.sleep(2)
+        check(game.head() == held, "the head moved from %s to %s while paused"
+              % (held, game.head()))
+        # Up ends the pause and is swallowed: the head goes on to the right.
+        game.key("Up")
+        game.wait_title(TITLE)
+        going = poll("the head going on right",
+                     head_where(game, lambda h: h[0] > held[0] or h[1] != held[1]))
+        check(going[1] == held[1], "the Up that ended the pause turned the head: %s then %s"
+              % (held, going))
+        game.key("Up")
+        poll("the head going up", head_where(game, lambda h: h[1] < held[1]))
+    finally:
+        game.stop()
+
+
+def layout(server, snake40):
+    """A US keyboard, the desktop's layout never switched: the game's own layout types д."""
+    game = Game(server, snake40)
+    try:
+        game.focus()
+        # Right Ctrl alone ends the start pause, as any Ctrl going down does, and switches
+        # the layout as it is let go.
+        pressed = time.monotonic()
+        game.key("Control_R")
+        poll("the head after Right Ctrl", game.head)
+        check(time.monotonic() - pressed < 3.0, "Right Ctrl did not end the start pause")
+        game.wait_title(TITLE_RUSSIAN)
+        colour = wait_question(game, "the question", seconds=60)
+        game.key("Control_R")
+        game.wait_title(TITLE)
+        game.key("l")
+        wait_question(game, "l typed with the layout off", "l", colour)
+        game.key("BackSpace", "Control_R")
+        game.wait_title(TITLE_RUSSIAN)
+        game.key("l")
+        wait_question(game, "д typed by L with the layout on", "д", colour)
+        game.key("Return")
+        column, row = poll("the head of the new game", game.head)
+        check(row == 12, "the new game's head is on row %d" % row)
+        check(game.title() == TITLE_RUSSIAN, "the new game has the title %r" % game.title())
+    finally:
+        game.stop()
 
 
 def no_display(snake40):
@@ -379,7 +547,8 @@ def no_display(snake40):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=["play", "close", "no_display"])
+    parser.add_argument("scenario", choices=["play", "close", "no_display", "signals",
+                                             "fullscreen", "pause", "layout"])
     parser.add_argument("--snake40", required=True)
     parser.add_argument("--x-helper")
     args = parser.parse_args()
@@ -390,11 +559,14 @@ def main():
         reason = xvfb.missing(FONT_PATH)
         if reason:
             return skipped(reason)
-        server = XServer(args.x_helper)
+        server = XServer(args.x_helper,
+                         "2560x1440" if args.scenario == "fullscreen" else "1280x1024")
         try:
-            if args.scenario == "play":
-                return play(server, args.snake40)
-            return close(server, args.snake40, args.x_helper)
+            if args.scenario == "close":
+                return close(server, args.snake40, args.x_helper)
+            scenarios = {"play": play, "signals": signals, "fullscreen": fullscreen,
+                         "pause": pause, "layout": layout}
+            return scenarios[args.scenario](server, args.snake40)
         finally:
             server.close()
 

@@ -50,8 +50,16 @@ struct XCalls {
   decltype(&::XGetWindowAttributes) getWindowAttributes = nullptr;
   decltype(&::XGetWindowProperty) getWindowProperty = nullptr;
   decltype(&::XInternAtom) internAtom = nullptr;
+  decltype(&::XChangeProperty) changeProperty = nullptr;
+  decltype(&::XFlush) flush = nullptr;
   decltype(&::XFree) free = nullptr;
 };
+
+template <typename Call>
+bool findX(void* library, const char* name, Call& call) {
+  call = reinterpret_cast<Call>(dlsym(library, name));
+  return call != nullptr;
+}
 
 // Null where libX11 is not loaded: not on X.
 const XCalls* xCalls() {
@@ -61,18 +69,13 @@ const XCalls* xCalls() {
     // Kept: the calls must stay where they are (SDL holds the library anyway).
     void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (library == nullptr) return nullptr;
-    calls.setErrorHandler =
-        reinterpret_cast<decltype(calls.setErrorHandler)>(dlsym(library, "XSetErrorHandler"));
-    calls.getWindowAttributes = reinterpret_cast<decltype(calls.getWindowAttributes)>(
-        dlsym(library, "XGetWindowAttributes"));
-    calls.getWindowProperty =
-        reinterpret_cast<decltype(calls.getWindowProperty)>(dlsym(library, "XGetWindowProperty"));
-    calls.internAtom = reinterpret_cast<decltype(calls.internAtom)>(dlsym(library, "XInternAtom"));
-    calls.free = reinterpret_cast<decltype(calls.free)>(dlsym(library, "XFree"));
-    if (calls.setErrorHandler == nullptr || calls.getWindowAttributes == nullptr ||
-        calls.getWindowProperty == nullptr || calls.internAtom == nullptr || calls.free == nullptr)
-      return nullptr;
-    found = true;
+    found = findX(library, "XSetErrorHandler", calls.setErrorHandler) &&
+            findX(library, "XGetWindowAttributes", calls.getWindowAttributes) &&
+            findX(library, "XGetWindowProperty", calls.getWindowProperty) &&
+            findX(library, "XInternAtom", calls.internAtom) &&
+            findX(library, "XChangeProperty", calls.changeProperty) &&
+            findX(library, "XFlush", calls.flush) && findX(library, "XFree", calls.free);
+    if (!found) return nullptr;
   }
   return &calls;
 }
@@ -186,6 +189,20 @@ bool xWithoutFullscreenManager(const Sdl& sdl, SDL_Window* window) {
   }
   if (data != nullptr) x->free(data);
   return !found;
+}
+
+void xSetTitle(const Sdl& sdl, SDL_Window* window, const std::string& utf8) {
+  const XCalls* x = xCalls();
+  Display* display = nullptr;
+  Window xWindow = 0;
+  if (x == nullptr || !xWindowOf(sdl, window, display, xWindow)) return;
+  const Atom utf8String = x->internAtom(display, "UTF8_STRING", False);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+  const int length = static_cast<int>(utf8.size());
+  for (const char* name : {"_NET_WM_NAME", "WM_NAME"})
+    x->changeProperty(display, xWindow, x->internAtom(display, name, False), utf8String, 8,
+                      PropModeReplace, bytes, length);
+  x->flush(display);
 }
 
 }  // namespace snake40

@@ -39,4 +39,9 @@ bool xWindowSize(const Sdl& sdl, SDL_Window* window, int& width, int& height);
 // screen: the window must cover the screen itself.
 bool xWithoutFullscreenManager(const Sdl& sdl, SDL_Window* window);
 
+// Names the window on X in UTF-8 whatever the C library's locale: SDL
+// converts the title to the locale's characters, and in the C locale (the
+// game never sets one) a Cyrillic title is lost on the way.
+void xSetTitle(const Sdl& sdl, SDL_Window* window, const std::string& utf8);
+
 }  // namespace snake40

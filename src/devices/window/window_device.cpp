@@ -399,7 +399,9 @@ void WindowDevice::showTitle(bool paused) {
   if (layout_.cyrillic == titleCyrillic_ && paused == titlePaused_) return;
   titleCyrillic_ = layout_.cyrillic;
   titlePaused_ = paused;
-  sdl_.SDL_SetWindowTitle(window_, titleFor(titleCyrillic_, titlePaused_).c_str());
+  const std::string title = titleFor(titleCyrillic_, titlePaused_);
+  sdl_.SDL_SetWindowTitle(window_, title.c_str());
+  xSetTitle(sdl_, window_, title);
 }
 
 void WindowDevice::takeKeyDown(const SDL_KeyboardEvent& event, WaitClock& clock, KeyQueue& queue) {

@@ -13,9 +13,11 @@ foreach(kind IN LISTS SNAKE40_FAILURE_KINDS)
   set_tests_properties(failures.${kind} PROPERTIES TIMEOUT 300 LABELS failures)
 endforeach()
 if(TARGET snake40_window)
-  add_test(NAME failures.audio
-           COMMAND ${Python3_EXECUTABLE} ${SNAKE40_FAILURE_TEST} audio
-                   --snake40 $<TARGET_FILE:snake40>)
-  set_tests_properties(failures.audio PROPERTIES TIMEOUT 300 LABELS "failures;xvfb"
-                       SKIP_RETURN_CODE 77)
+  foreach(kind audio display_choice)
+    add_test(NAME failures.${kind}
+             COMMAND ${Python3_EXECUTABLE} ${SNAKE40_FAILURE_TEST} ${kind}
+                     --snake40 $<TARGET_FILE:snake40>)
+    set_tests_properties(failures.${kind} PROPERTIES TIMEOUT 300 LABELS "failures;xvfb"
+                         SKIP_RETURN_CODE 77)
+  endforeach()
 endif()

@@ -7,6 +7,8 @@
   test_failures.py terminal  --snake40 P              no terminal, an unknown or too small one
   test_failures.py script    --replay P               the replay tool's own errors keep status 2
   test_failures.py audio     --snake40 P              no sound: the game plays on, beeps and all
+  test_failures.py display_choice --snake40 P         which display each environment gives, and
+                                                      nothing foreign on standard error
 
 Each run of a program has a deadline: a hang fails the test as surely as a
 crash does. A failure must say what is wrong on one line of standard error,
@@ -18,6 +20,7 @@ import os
 import pty
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -293,9 +296,140 @@ def audio(snake40):
     return 0
 
 
+# --- Which display each environment gives ----------------------------------------------------
+
+class StartedInTerminal:
+    """snake40 on a terminal of its own (80x30, TERM=xterm); what it writes there is kept."""
+
+    def __init__(self, snake40, env):
+        self.master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 80, 0, 0))
+        self.stderr = tempfile.TemporaryFile()
+        self.process = subprocess.Popen([snake40], env=env, stdin=slave, stdout=slave,
+                                        stderr=self.stderr, start_new_session=True)
+        os.close(slave)
+        self.shown = b""
+
+    def read_terminal(self, seconds):
+        ready, _, _ = select.select([self.master], [], [], seconds)
+        if ready:
+            try:
+                self.shown += os.read(self.master, 65536)
+            except OSError:
+                pass
+
+    def error_text(self):
+        self.stderr.seek(0)
+        return self.stderr.read().decode(errors="replace")
+
+    def wait_exit(self):
+        deadline = time.monotonic() + RUN_SECONDS
+        while self.process.poll() is None:
+            check(time.monotonic() < deadline, "snake40 did not end")
+            self.read_terminal(0.05)
+        return self.process.returncode
+
+    def close(self):
+        xvfb.end(self.process)
+        os.close(self.master)
+
+
+def game_window(server):
+    """snake40's visible window on the server, or None."""
+    if server is None:
+        return None
+    found = server.xdotool("search", "--onlyvisible", "--name", "^snake40$")
+    return found.split()[0] if found and found.split() else None
+
+
+def chosen_display(started, server):
+    """"window" or "terminal": where the game shows itself first."""
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        started.read_terminal(0.05)
+        if len(started.shown) > 200:
+            return "terminal"
+        if game_window(server):
+            return "window"
+        if started.process.poll() is not None:
+            raise Failure("snake40 ended with status %d before it showed the game: %r"
+                          % (started.process.returncode, started.error_text()))
+    raise Failure("snake40 showed the game nowhere")
+
+
+def play_out(started, server, window):
+    """A short game to its end in the window: Up into the top edge, a refused Up at the
+    question (a beep, or silence where there is no sound), then n and Enter."""
+    server.xdotool("windowfocus", window)
+    server.xdotool("key", "Up")
+    poll("the question", lambda: asks_question(server, window), seconds=60.0, every=0.05)
+    for keys in (["Up"], ["n", "Return"]):
+        check(server.xdotool("key", "--delay", "50", *keys) is not None,
+              "xdotool could not press " + " ".join(keys))
+    return started.wait_exit()
+
+
+def display_choice(snake40):
+    reason = xvfb.missing(FONT_PATH)
+    if reason:
+        return skipped(reason)
+    runtime = tempfile.mkdtemp(prefix="snake40-runtime-")  # a session folder with no Wayland socket
+    stale = {"WAYLAND_DISPLAY": "wayland-9"}
+    cases = [
+        # name, the environment's own settings, DISPLAY of an X server, the display expected
+        ("SDL_VIDEODRIVER=dummy in a terminal", {"SDL_VIDEODRIVER": "dummy"}, False, "terminal"),
+        ("SDL_VIDEODRIVER=offscreen in a terminal", {"SDL_VIDEODRIVER": "offscreen"}, False,
+         "terminal"),
+        ("SDL_VIDEODRIVER=dummy with DISPLAY", {"SDL_VIDEODRIVER": "dummy"}, True, "terminal"),
+        ("a stale WAYLAND_DISPLAY with DISPLAY", stale, True, "window"),
+        ("a stale WAYLAND_DISPLAY in a session folder with DISPLAY",
+         dict(stale, XDG_RUNTIME_DIR=runtime), True, "window"),
+        ("a stale WAYLAND_DISPLAY without DISPLAY", stale, False, "terminal"),
+        ("a stale WAYLAND_DISPLAY in a session folder without DISPLAY",
+         dict(stale, XDG_RUNTIME_DIR=runtime), False, "terminal"),
+        ("no XDG_RUNTIME_DIR", {}, True, "window"),
+        ("an XDG_RUNTIME_DIR that does not exist", {"XDG_RUNTIME_DIR": "/nonexistent/run"}, True,
+         "window"),
+        ("no sound device (ALSA)", {"SDL_AUDIODRIVER": "alsa", "AUDIODEV": "hw:99"}, True,
+         "window"),
+        ("no sound server (PulseAudio)",
+         {"SDL_AUDIODRIVER": "pulseaudio", "PULSE_SERVER": "unix:/nonexistent/pulse"}, True,
+         "window"),
+    ]
+    server = xvfb.XServer(base_env())
+    try:
+        for name, extra, with_display, expected in cases:
+            env = base_env()
+            env.pop("XDG_RUNTIME_DIR", None)
+            env["TERM"] = "xterm"
+            env.update(extra)
+            if with_display:
+                env["DISPLAY"] = server.env["DISPLAY"]
+            started = StartedInTerminal(snake40, env)
+            try:
+                chosen = chosen_display(started, server)
+                check(chosen == expected, "%s: the game plays in the %s, not the %s"
+                      % (name, chosen, expected))
+                if chosen == "window":
+                    status, wanted = play_out(started, server, game_window(server)), 0
+                else:
+                    started.process.send_signal(signal.SIGTERM)
+                    status, wanted = started.wait_exit(), 143
+                err = started.error_text()
+                check(status == wanted, "%s: status %d, not %d: %r" % (name, status, wanted, err))
+                check(err == "", "%s: standard error holds %r" % (name, err))
+            finally:
+                started.close()
+    finally:
+        server.close()
+        shutil.rmtree(runtime, ignore_errors=True)
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("kind", choices=["font", "display", "sdl", "terminal", "script", "audio"])
+    parser.add_argument("kind", choices=["font", "display", "sdl", "terminal", "script", "audio",
+                                         "display_choice"])
     parser.add_argument("--snake40")
     parser.add_argument("--replay")
     args = parser.parse_args()
@@ -306,6 +440,7 @@ def main():
         "terminal": lambda: terminal(args.snake40),
         "script": lambda: script(args.replay),
         "audio": lambda: audio(args.snake40),
+        "display_choice": lambda: display_choice(args.snake40),
     }
     return run_main(args.kind, kinds[args.kind])
 

@@ -115,10 +115,9 @@ std::string videoDriversToTry() {
 }
 
 bool visibleDisplayAnnounced() {
-  if (environmentSet("DISPLAY") || waylandSocketThere()) return true;
   const char* chosen = environmentValue("SDL_VIDEODRIVER");
-  if (chosen == nullptr) return false;
-  // SDL tries a list of drivers in turn.
+  if (chosen == nullptr) return environmentSet("DISPLAY") || waylandSocketThere();
+  // SDL tries the drivers of the list in turn, and no others.
   std::string_view list = chosen;
   while (!list.empty()) {
     const std::size_t comma = list.find(',');

@@ -18,8 +18,8 @@ namespace snake40 {
 std::string videoDriversToTry();
 
 // Whether the environment announces a display on which a visible window can
-// appear: DISPLAY, a Wayland socket, or SDL_VIDEODRIVER naming a driver that
-// shows one (not SDL's invisible dummy and offscreen).
+// appear: SDL_VIDEODRIVER naming a driver that shows one (not SDL's
+// invisible dummy and offscreen), or without it DISPLAY or a Wayland socket.
 bool visibleDisplayAnnounced();
 
 // Before SDL starts (SDL keeps the X error handler it finds and puts it back

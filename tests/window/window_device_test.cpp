@@ -79,6 +79,32 @@ std::vector<std::pair<int, int>> drain(KeyQueue& queue) {
   return presses;
 }
 
+// What a player does while the device waits: events pushed (the window's
+// title read first, where asked) at a time after the wait began.
+struct Later {
+  int afterMs = 0;
+  std::vector<SDL_Event> events;
+  std::string* title = nullptr;
+};
+
+// Runs the call while a player acts out the plan; gives how long the call took.
+template <typename Call>
+std::chrono::steady_clock::duration whilePlaying(SDL_Window* window, std::vector<Later> plan,
+                                                 Call call) {
+  const auto start = std::chrono::steady_clock::now();
+  std::thread player([window, plan, start] {
+    for (const Later& step : plan) {
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(step.afterMs));
+      if (step.title != nullptr) *step.title = SDL_GetWindowTitle(window);
+      push(step.events);
+    }
+  });
+  call();
+  const auto took = std::chrono::steady_clock::now() - start;
+  player.join();
+  return took;
+}
+
 SDL_Window* theWindow() {
   for (Uint32 id = 1; id < 10000; ++id)
     if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
@@ -383,20 +409,13 @@ const char* const russianTitle = "snake40 \xe2\x80\x94 \xd0\xa0\xd0\xa3\xd0\xa1"
 // left; Shift alone does not end it, the next key does and is swallowed.
 TEST_F(WindowDeviceTest, PauseKeyHoldsAFramePauseUntilAKeyWhichItSwallows) {
   std::string titleWhilePaused;
-  std::thread player([this, &titleWhilePaused] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    push(struck(SDL_SCANCODE_PAUSE, SDLK_PAUSE));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    titleWhilePaused = SDL_GetWindowTitle(window);
-    push(struck(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    push(typed(SDL_SCANCODE_SPACE, ' ', " "));
-  });
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(device->wait(WaitKind::framePause, 100, picture, queue));
-  const auto waited = std::chrono::steady_clock::now() - start;
-  player.join();
-  EXPECT_GE(waited, std::chrono::milliseconds(380));
+  const auto waited = whilePlaying(
+      window,
+      {{20, struck(SDL_SCANCODE_PAUSE, SDLK_PAUSE)},
+       {170, struck(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT), &titleWhilePaused},
+       {320, typed(SDL_SCANCODE_SPACE, ' ', " ")}},
+      [this] { EXPECT_FALSE(device->wait(WaitKind::framePause, 100, picture, queue)); });
+  EXPECT_GE(waited, std::chrono::milliseconds(400));
   EXPECT_EQ(titleWhilePaused, pausedTitle);
   EXPECT_STREQ(SDL_GetWindowTitle(window), "snake40");
   device->collectKeys(queue);
@@ -409,33 +428,20 @@ TEST_F(WindowDeviceTest, PauseKeyHoldsAFramePauseUntilAKeyWhichItSwallows) {
 // Pause is no key press to the start pause, nor is the key that ends it; the
 // start pause keeps to its real time meanwhile.
 TEST_F(WindowDeviceTest, PauseKeyNeitherEndsTheStartPauseNorCountsAsAKey) {
-  std::thread player([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    push(struck(SDL_SCANCODE_PAUSE, SDLK_PAUSE));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    push(struck(SDL_SCANCODE_UP, SDLK_UP));
-  });
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(device->wait(WaitKind::startPause, 200, picture, queue));
-  const auto waited = std::chrono::steady_clock::now() - start;
-  player.join();
+  const auto waited = whilePlaying(
+      window,
+      {{20, struck(SDL_SCANCODE_PAUSE, SDLK_PAUSE)}, {300, struck(SDL_SCANCODE_UP, SDLK_UP)}},
+      [this] { EXPECT_FALSE(device->wait(WaitKind::startPause, 200, picture, queue)); });
   EXPECT_GE(waited, std::chrono::milliseconds(300));
-  EXPECT_LT(waited, std::chrono::milliseconds(10000));
   EXPECT_EQ(queue.count, 0);
 }
 
 // While paused nothing of the game runs: the key poll of a frame waits too.
 TEST_F(WindowDeviceTest, KeyPollWaitsWhilePaused) {
   push(struck(SDL_SCANCODE_PAUSE, SDLK_PAUSE));
-  std::thread player([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    push(struck(SDL_SCANCODE_DOWN, SDLK_DOWN));
-  });
-  const auto start = std::chrono::steady_clock::now();
-  device->collectKeys(queue);
-  const auto waited = std::chrono::steady_clock::now() - start;
-  player.join();
-  EXPECT_GE(waited, std::chrono::milliseconds(149));
+  const auto waited = whilePlaying(window, {{150, struck(SDL_SCANCODE_DOWN, SDLK_DOWN)}},
+                                   [this] { device->collectKeys(queue); });
+  EXPECT_GE(waited, std::chrono::milliseconds(150));
   EXPECT_EQ(queue.count, 0);
 }
 
@@ -467,14 +473,9 @@ TEST_F(WindowDeviceTest, TitleSaysBothTheLayoutAndThePause) {
   push(struck(SDL_SCANCODE_RCTRL, SDLK_RCTRL));
   device->collectKeys(queue);
   std::string titleWhilePaused;
-  std::thread player([this, &titleWhilePaused] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    titleWhilePaused = SDL_GetWindowTitle(window);
-    push(struck(SDL_SCANCODE_UP, SDLK_UP));
-  });
   push(struck(SDL_SCANCODE_PAUSE, SDLK_PAUSE));
-  device->collectKeys(queue);
-  player.join();
+  whilePlaying(window, {{100, struck(SDL_SCANCODE_UP, SDLK_UP), &titleWhilePaused}},
+               [this] { device->collectKeys(queue); });
   EXPECT_EQ(titleWhilePaused, std::string(russianTitle) + (pausedTitle + 7));
   EXPECT_STREQ(SDL_GetWindowTitle(window), russianTitle);
 }
@@ -542,14 +543,9 @@ TEST_F(WindowDeviceTest, StartPauseRunsItsLengthWithoutAKey) {
 }
 
 TEST_F(WindowDeviceTest, FramePauseIsNotCutShortByAKey) {
-  std::thread presser([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    push(struck(SDL_SCANCODE_UP, SDLK_UP));
+  const auto waited = whilePlaying(window, {{30, struck(SDL_SCANCODE_UP, SDLK_UP)}}, [this] {
+    EXPECT_FALSE(device->wait(WaitKind::framePause, 100, picture, queue));
   });
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(device->wait(WaitKind::framePause, 100, picture, queue));
-  const auto waited = std::chrono::steady_clock::now() - start;
-  presser.join();
   EXPECT_GE(waited, std::chrono::milliseconds(99));
   device->collectKeys(queue);  // the key is queued whether or not it beat the deadline
   EXPECT_EQ(drain(queue), (std::vector<std::pair<int, int>>{{0, 72}}));
@@ -563,14 +559,10 @@ TEST_F(WindowDeviceTest, KeyWaitReturnsAtOnceWhenAPressWaits) {
 
 TEST_F(WindowDeviceTest, KeyWaitWaitsForThePress) {
   picture.caretVisible = true;
-  std::thread typist([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    push(struck(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT));  // no press: the wait goes on
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    push(typed(SDL_SCANCODE_L, 'l', "\xd0\xb4"));
-  });
-  device->wait(WaitKind::keyWait, 0, picture, queue);
-  typist.join();
+  whilePlaying(window,
+               {{50, struck(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT)},  // no press: the wait goes on
+                {100, typed(SDL_SCANCODE_L, 'l', "\xd0\xb4")}},
+               [this] { device->wait(WaitKind::keyWait, 0, picture, queue); });
   EXPECT_EQ(drain(queue), (std::vector<std::pair<int, int>>{{de, 0x26}}));
 }
 

@@ -183,6 +183,13 @@ class Game:
         self.stderr.seek(0)
         return self.stderr.read().decode(errors="replace")
 
+    def answer_no(self):
+        """н and Enter at the question: the program ends with status 0, saying nothing."""
+        self.key("Cyrillic_en", "Return")
+        status = self.wait_exit()
+        check(status == 0, "snake40 ended with status %d: %s" % (status, self.error_text()))
+        check(self.error_text() == "", "snake40 wrote on standard error: " + self.error_text())
+
     def title(self):
         return (self.server.xdotool("getwindowname", self.window) or "").strip()
 
@@ -375,10 +382,7 @@ def play(server, snake40):
 
         # Left alone it runs into the right edge; н and Enter end the program.
         wait_question(game, "the question after the second game", seconds=60)
-        game.key("Cyrillic_en", "Return")
-        status = game.wait_exit()
-        check(status == 0, "snake40 ended with status %d: %s" % (status, game.error_text()))
-        check(game.error_text() == "", "snake40 wrote on standard error: " + game.error_text())
+        game.answer_no()
     finally:
         game.stop()
 
@@ -455,10 +459,7 @@ def fullscreen(server, snake40):
             poll("the window back after the second %s" % keys[0],
                  lambda: game.geometry() == window_place)
             wait_question(game, "the question in the window again", colour=colour)
-        game.key("Cyrillic_en", "Return")
-        status = game.wait_exit()
-        check(status == 0, "snake40 ended with status %d: %s" % (status, game.error_text()))
-        check(game.error_text() == "", "snake40 wrote on standard error: " + game.error_text())
+        game.answer_no()
     finally:
         game.stop()
 

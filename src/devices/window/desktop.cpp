@@ -92,6 +92,15 @@ bool xWindowOf(const Sdl& sdl, SDL_Window* window, Display*& display, Window& xW
   return display != nullptr && xWindow != 0;
 }
 
+// What X says of an SDL window on X, with the calls and the connection to ask more.
+bool xAttributes(const Sdl& sdl, SDL_Window* window, const XCalls*& x, Display*& display,
+                 XWindowAttributes& attributes) {
+  x = xCalls();
+  Window xWindow = 0;
+  return x != nullptr && xWindowOf(sdl, window, display, xWindow) &&
+         x->getWindowAttributes(display, xWindow, &attributes) != 0;
+}
+
 // SDL wakes its own event wait by sending the window an event over a second
 // connection to the X server. When a key or the close button ends the
 // program, that event can reach the server just after the window is gone,
@@ -152,24 +161,20 @@ void silenceSoundLibrary() {
 }
 
 bool xWindowSize(const Sdl& sdl, SDL_Window* window, int& width, int& height) {
-  const XCalls* x = xCalls();
+  const XCalls* x = nullptr;
   Display* display = nullptr;
-  Window xWindow = 0;
-  if (x == nullptr || !xWindowOf(sdl, window, display, xWindow)) return false;
   XWindowAttributes attributes{};
-  if (x->getWindowAttributes(display, xWindow, &attributes) == 0) return false;
+  if (!xAttributes(sdl, window, x, display, attributes)) return false;
   width = attributes.width;
   height = attributes.height;
   return width > 0 && height > 0;
 }
 
 bool xWithoutFullscreenManager(const Sdl& sdl, SDL_Window* window) {
-  const XCalls* x = xCalls();
+  const XCalls* x = nullptr;
   Display* display = nullptr;
-  Window xWindow = 0;
-  if (x == nullptr || !xWindowOf(sdl, window, display, xWindow)) return false;
   XWindowAttributes attributes{};
-  if (x->getWindowAttributes(display, xWindow, &attributes) == 0) return false;
+  if (!xAttributes(sdl, window, x, display, attributes)) return false;
   // A window manager that makes windows full screen says so on the root
   // window: the atoms it supports, the full-screen state among them.
   const Atom supported = x->internAtom(display, "_NET_SUPPORTED", True);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <system_error>
 
 namespace snake40 {
 
@@ -25,7 +26,16 @@ SignalWatch::SignalWatch(const Sdl& sdl) : sdl_(sdl) {
   pthread_sigmask(SIG_BLOCK, &blocked_, &before_);
   signalFd_ = signalfd(-1, &blocked_, SFD_CLOEXEC);
   stopFd_ = eventfd(0, EFD_CLOEXEC);
-  if (signalFd_ >= 0 && stopFd_ >= 0) watcher_ = std::thread([this] { watch(); });
+  if (signalFd_ >= 0 && stopFd_ >= 0) {
+    try {
+      watcher_ = std::thread([this] { watch(); });
+      return;
+    } catch (const std::system_error&) {
+    }
+  }
+  // No watch can be kept: the signals act as they did before, ending the
+  // program without a word, which is better than not at all.
+  pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
 void SignalWatch::stop() {

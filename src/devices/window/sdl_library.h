@@ -55,7 +55,9 @@ namespace snake40 {
   X(SDL_PauseAudioDevice)
 
 struct Sdl {
-#define SNAKE40_SDL_POINTER(name) decltype(&::name) name = nullptr;
+// A name being declared cannot stand in parentheses.
+#define SNAKE40_SDL_POINTER(name) \
+  decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
   SNAKE40_SDL_CALLS(SNAKE40_SDL_POINTER)
 #undef SNAKE40_SDL_POINTER
   SDL_bool (*SDL_GetWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*) = nullptr;

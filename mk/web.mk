@@ -53,4 +53,4 @@ test-web: $(BUILD)/CMakeCache.txt
 	  SNAKE40_TEST_PAGE_DIR=$(abspath $(WEB_BUILD))/test-page \
 	  SNAKE40_FRAMEDUMP=$(abspath $(BUILD))/snake40-framedump \
 	  SNAKE40_VERSION=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WEB_BUILD)/CMakeCache.txt) \
-	  node --test tests/web/page_test.js
+	  node --test --test-concurrency=1 tests/web/*_test.js

@@ -16,6 +16,12 @@ struct KeyCase {
   int scanCode;
 };
 
+// What the machine makes of a key the game takes: a modifier alone, or a
+// key going down (the keys the browser keeps are tried below).
+KeyDown expectedDown(const KeyCase& c) {
+  return c.use == BrowserKeyUse::modifierOnly ? KeyDown::modifierAlone : KeyDown::press;
+}
+
 constexpr BrowserModifiers none{};
 constexpr BrowserModifiers ctrl{true, false, false};
 constexpr BrowserModifiers alt{false, true, false};
@@ -36,6 +42,9 @@ const KeyCase keyCases[] = {
     {"ArrowLeft", ctrl, Use::press, 0, 115},
     {"ArrowRight", ctrl, Use::press, 0, 116},
     {"End", ctrl, Use::press, 0, 117},
+    {"Home", ctrl, Use::press, 0, 0x77},
+    {"PageUp", none, Use::press, 0, 0x49},
+    {"PageDown", none, Use::press, 0, 0x51},
     {"F1", none, Use::press, 0, 59},
     {"F5", none, Use::press, 0, 63},
     {"F10", none, Use::press, 0, 68},
@@ -67,7 +76,6 @@ const KeyCase keyCases[] = {
     {"r", ctrl, Use::ignored, 0, 0},
     {"\xD0\xB4", ctrl, Use::ignored, 0, 0},
     {"ArrowUp", ctrl, Use::ignored, 0, 0},
-    {"Home", ctrl, Use::ignored, 0, 0},
     {"ArrowLeft", alt, Use::ignored, 0, 0},
     {"F4", alt, Use::ignored, 0, 0},
     {"d", meta, Use::ignored, 0, 0},
@@ -87,12 +95,65 @@ TEST(BrowserKeys, EveryKindOfKeyGivesThePressOfThePcKeyboard) {
     SCOPED_TRACE(std::string("key \"") + c.key + "\" ctrl " + std::to_string(c.modifiers.ctrl) +
                  " alt " + std::to_string(c.modifiers.alt) + " meta " +
                  std::to_string(c.modifiers.meta));
-    const BrowserKey key = translateBrowserKey(c.key, c.modifiers);
+    const BrowserKey key = translateBrowserKey(c.key, "", c.modifiers);
     EXPECT_EQ(key.use, c.use);
     EXPECT_EQ(key.press.character, c.character);
     EXPECT_EQ(key.press.scanCode, c.scanCode);
     // The browser keeps exactly the keys the game does not take.
     EXPECT_EQ(browserTakesKey(key.use), c.use == Use::press || c.use == Use::untyped);
+    if (c.use != Use::ignored) {
+      EXPECT_EQ(key.down, expectedDown(c));
+    }
+  }
+}
+
+// The keys the browser keeps are still keys going down: they end the start
+// pause as any key does. The system key and the lock keys are modifiers to
+// the machine, so they do not end a Pause; the rest do.
+TEST(BrowserKeys, KeysTheBrowserKeepsStillGoDown) {
+  struct KeptCase {
+    const char* key;
+    const char* code;
+    BrowserModifiers modifiers;
+    KeyDown down;
+  };
+  const KeptCase cases[] = {
+      {"Meta", "MetaLeft", meta, KeyDown::modifierAlone},
+      {"OS", "OSLeft", none, KeyDown::modifierAlone},
+      {"CapsLock", "CapsLock", none, KeyDown::modifierAlone},
+      {"NumLock", "NumLock", none, KeyDown::modifierAlone},
+      {"ScrollLock", "ScrollLock", none, KeyDown::modifierAlone},
+      {"F11", "F11", none, KeyDown::press},
+      {"F12", "F12", none, KeyDown::press},
+      {"ContextMenu", "ContextMenu", none, KeyDown::press},
+      {"PageUp", "PageUp", ctrl, KeyDown::press},
+      {"r", "KeyR", ctrl, KeyDown::press},
+      {"Unidentified", "", none, KeyDown::press},
+      {"Process", "KeyD", none, KeyDown::press},
+  };
+  for (const KeptCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    const BrowserKey key = translateBrowserKey(c.key, c.code, c.modifiers);
+    EXPECT_EQ(key.use, BrowserKeyUse::ignored);
+    EXPECT_FALSE(browserTakesKey(key.use));
+    EXPECT_EQ(key.down, c.down);
+  }
+}
+
+// The PC's Pause key is known by its place, whatever the key value says
+// (Ctrl+Pause is "Cancel"), and the browser never sees it.
+TEST(BrowserKeys, PauseIsTheMachinesKey) {
+  const struct {
+    const char* key;
+    const char* code;
+    BrowserModifiers modifiers;
+  } cases[] = {{"Pause", "Pause", none}, {"Cancel", "Pause", ctrl}, {"Pause", "", none}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.code);
+    const BrowserKey key = translateBrowserKey(c.key, c.code, c.modifiers);
+    EXPECT_EQ(key.use, BrowserKeyUse::pause);
+    EXPECT_EQ(key.down, KeyDown::pause);
+    EXPECT_TRUE(browserTakesKey(key.use));
   }
 }
 

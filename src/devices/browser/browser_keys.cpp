@@ -2,31 +2,47 @@
 #include "devices/browser/browser_keys.h"
 
 #include "platform/cp866.h"
+#include "platform/pc_keys.h"
 
 namespace snake40 {
 
 namespace {
 
 struct NamedKey {
-  std::string_view name;
+  std::string_view name;  // KeyboardEvent.key
   bool withCtrl;
   KeyPress press;
 };
 
-// The scan codes of the PC keyboard for the keys the game and its line editor know.
+// Every key of the PC keyboard the page can take from the browser: not F11
+// and F12 (full screen and the developer's tools), nor Ctrl with PgUp and
+// PgDn (the browser's tabs, which never reach the page).
 constexpr NamedKey namedKeys[] = {
-    {"ArrowUp", false, {0, 72}},    {"ArrowDown", false, {0, 80}}, {"ArrowLeft", false, {0, 75}},
-    {"ArrowRight", false, {0, 77}}, {"Home", false, {0, 71}},      {"End", false, {0, 79}},
-    {"Insert", false, {0, 82}},     {"Delete", false, {0, 83}},    {"ArrowLeft", true, {0, 115}},
-    {"ArrowRight", true, {0, 116}}, {"End", true, {0, 117}},       {"Enter", false, {13, 28}},
-    {"Backspace", false, {8, 14}},  {"Tab", false, {9, 15}},       {"Escape", false, {27, 1}},
-    {" ", false, {32, 57}},         {"F1", false, {0, 59}},        {"F2", false, {0, 60}},
-    {"F3", false, {0, 61}},         {"F4", false, {0, 62}},        {"F5", false, {0, 63}},
-    {"F6", false, {0, 64}},         {"F7", false, {0, 65}},        {"F8", false, {0, 66}},
-    {"F9", false, {0, 67}},         {"F10", false, {0, 68}},
+    {"ArrowUp", false, pcKey::up},        {"ArrowDown", false, pcKey::down},
+    {"ArrowLeft", false, pcKey::left},    {"ArrowRight", false, pcKey::right},
+    {"Home", false, pcKey::home},         {"End", false, pcKey::end},
+    {"PageUp", false, pcKey::pageUp},     {"PageDown", false, pcKey::pageDown},
+    {"Insert", false, pcKey::ins},        {"Delete", false, pcKey::del},
+    {"ArrowLeft", true, pcKey::ctrlLeft}, {"ArrowRight", true, pcKey::ctrlRight},
+    {"End", true, pcKey::ctrlEnd},        {"Home", true, pcKey::ctrlHome},
+    {"Enter", false, pcKey::enter},       {"Backspace", false, pcKey::backspace},
+    {"Tab", false, pcKey::tab},           {"Escape", false, pcKey::esc},
+    {" ", false, pcKey::space},           {"F1", false, pcKey::function(1)},
+    {"F2", false, pcKey::function(2)},    {"F3", false, pcKey::function(3)},
+    {"F4", false, pcKey::function(4)},    {"F5", false, pcKey::function(5)},
+    {"F6", false, pcKey::function(6)},    {"F7", false, pcKey::function(7)},
+    {"F8", false, pcKey::function(8)},    {"F9", false, pcKey::function(9)},
+    {"F10", false, pcKey::function(10)},
 };
 
+// Shift, Ctrl and Alt alone: the game's own modifiers.
 constexpr std::string_view modifierKeys[] = {"Shift", "Control", "Alt", "AltGraph"};
+
+// The system key and the lock keys: the browser keeps them, and to the
+// machine they are modifiers going down like Shift.
+constexpr std::string_view lockAndSystemKeys[] = {
+    "Meta", "OS", "Super", "Hyper", "CapsLock", "NumLock", "ScrollLock", "Fn", "FnLock",
+};
 
 // The one code point of a key value that is a single character, or -1.
 long singleCharacter(std::string_view key) {
@@ -36,22 +52,34 @@ long singleCharacter(std::string_view key) {
   return static_cast<long>(c);
 }
 
+bool isOneOf(std::string_view key, const auto& names) {
+  for (std::string_view name : names)
+    if (key == name) return true;
+  return false;
+}
+
 }  // namespace
 
-BrowserKey translateBrowserKey(std::string_view key, BrowserModifiers modifiers) {
-  for (std::string_view modifier : modifierKeys)
-    if (key == modifier) return BrowserKey{BrowserKeyUse::modifierOnly, {}};
+BrowserKey translateBrowserKey(std::string_view key, std::string_view code,
+                               BrowserModifiers modifiers) {
+  if (code == "Pause" || key == "Pause")
+    return BrowserKey{BrowserKeyUse::pause, {}, KeyDown::pause};
+  if (isOneOf(key, modifierKeys))
+    return BrowserKey{BrowserKeyUse::modifierOnly, {}, KeyDown::modifierAlone};
+  if (isOneOf(key, lockAndSystemKeys))
+    return BrowserKey{BrowserKeyUse::ignored, {}, KeyDown::modifierAlone};
   // Alt and the system key belong to the browser and the desktop.
   if (modifiers.alt || modifiers.meta) return BrowserKey{};
   for (const NamedKey& named : namedKeys)
     if (key == named.name && modifiers.ctrl == named.withCtrl)
-      return BrowserKey{BrowserKeyUse::press, named.press};
+      return BrowserKey{BrowserKeyUse::press, named.press, KeyDown::press};
   if (modifiers.ctrl) return BrowserKey{};
   const long c = singleCharacter(key);
   if (c < 0) return BrowserKey{};  // Dead, Process, Unidentified, F12 and the rest
   const int byte = unicodeToCp866(static_cast<char32_t>(c));
-  if (byte < 32) return BrowserKey{BrowserKeyUse::untyped, {}};
-  return BrowserKey{BrowserKeyUse::press, {static_cast<std::uint8_t>(byte), 0}};
+  if (byte < 0 || !isTypedCharacter(static_cast<std::uint8_t>(byte)))
+    return BrowserKey{BrowserKeyUse::untyped, {}, KeyDown::press};
+  return BrowserKey{BrowserKeyUse::press, {static_cast<std::uint8_t>(byte), 0}, KeyDown::press};
 }
 
 }  // namespace snake40

@@ -16,9 +16,9 @@ int main() {
       throw PlatformError("the font built into the page is not an 8x8 PSF1 font");
     const std::unique_ptr<Device> device = openBrowserDevice(openPageClock());
     runProgram(*device, font);
-    showPageNotice("Игра окончена");
+    showPageEnded();
   } catch (const RunEnded&) {
-    showPageNotice("Игра окончена");
+    showPageEnded();
   } catch (const PlatformError& error) {
     showPageNotice((std::string("snake40: ") + error.what()).c_str());
   }

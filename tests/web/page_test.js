@@ -127,11 +127,11 @@ async function playThrough(page, url) {
   const afterEnd = await page.evaluate(() => {
     const event = new KeyboardEvent('keydown', {key: 'ArrowUp', bubbles: true, cancelable: true});
     window.dispatchEvent(event);
-    return {
-      taken: event.defaultPrevented,
-      // The link to the licences stays; nothing else is there to press.
-      controls: document.querySelectorAll('button, a:not(#notices), input, select, textarea').length,
-    };
+    // The link to the licences and the help stay; nothing else is there to press but «Играть снова».
+    const shown = [...document.querySelectorAll('button, a, input, select, textarea')]
+        .filter((element) => element.getClientRects().length > 0 && element.id !== 'notices' &&
+                             element.id !== 'help');
+    return {taken: event.defaultPrevented, controls: shown.map((element) => element.textContent)};
   });
   assert.equal(afterEnd.taken, false, 'the page still takes keys after the end');
   // Every key of the game was kept from the browser (no scrolling, no leaving the page) until the end.
@@ -139,7 +139,7 @@ async function playThrough(page, url) {
     ['ArrowUp', true], ['ArrowLeft', true], ['x', true], ['Backspace', true], ['д', true],
     ['Enter', true], ['н', true], ['Enter', true], ['ArrowUp', false],
   ]);
-  assert.equal(afterEnd.controls, 0, 'the page offers something after the end');
+  assert.deepEqual(afterEnd.controls, ['Играть снова'], 'the page offers more than to play again');
   return {readings, loadMs};
 }
 
@@ -151,6 +151,11 @@ test('the page plays the whole game in Chromium on the real clock', {timeout: 18
   const wasm = fs.statSync(path.join(pageDir, 'snake40.wasm')).size;
   const js = fs.statSync(path.join(pageDir, 'snake40.js')).size;
   t.diagnostic(`page: ${wasm} bytes of wasm + ${js} bytes of js; started in ${loadMs} ms`);
+  // «Играть снова» starts the program afresh: the start pause again.
+  await page.click('#again');
+  await page.waitForFunction(() => document.getElementById('screen').dataset.wait === 'startPause' &&
+                                   document.getElementById('notice').hidden,
+                             null, {timeout: deadlineMs, polling: 10});
   assert.deepEqual(errors, []);
   await page.close();
 });

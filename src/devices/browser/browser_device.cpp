@@ -40,15 +40,19 @@ constexpr std::uint32_t canvasColours[16] = {
 // least every 100 ms, so the room is never reached by a player; past it a
 // key is dropped, as the keyboard queue drops one that finds it full.
 constexpr int pendingRoom = 64;
+struct PendingKey {
+  BrowserKey key;
+  bool byTouch = false;  // a swipe, a tap or the pad: not a key of the question
+};
 struct PendingKeys {
-  BrowserKey keys[pendingRoom] = {};
+  PendingKey keys[pendingRoom] = {};
   int first = 0;
   int count = 0;
 };
 PendingKeys pendingKeys;
 bool takingKeys = false;
 
-void addPending(const BrowserKey& key) {
+void addPending(const PendingKey& key) {
   if (pendingKeys.count == pendingRoom) return;
   pendingKeys.keys[(pendingKeys.first + pendingKeys.count) % pendingRoom] = key;
   ++pendingKeys.count;
@@ -62,9 +66,10 @@ constexpr int keyDownSeen = 2;
 
 }  // namespace snake40
 
-// Called by the page's keydown listener with KeyboardEvent.key, KeyboardEvent.code
-// and the modifiers (1 Ctrl, 2 Alt, 4 the system key); tells it whether to
-// cancel the browser's own use of the key and whether a key went down.
+// Called for every key going down in the page: KeyboardEvent.key, KeyboardEvent.code
+// and the modifiers (1 Ctrl, 2 Alt, 4 the system key), and 32 for a key that
+// a touch on the picture or the pad made; tells the page whether to cancel
+// the browser's own use of the key and whether a key went down.
 extern "C" EMSCRIPTEN_KEEPALIVE int snake40_keyDown(const char* key, const char* code,
                                                     int modifierBits) {
   using namespace snake40;
@@ -72,7 +77,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int snake40_keyDown(const char* key, const char*
   const BrowserModifiers modifiers{(modifierBits & 1) != 0, (modifierBits & 2) != 0,
                                    (modifierBits & 4) != 0};
   const BrowserKey translated = translateBrowserKey(key, code, modifiers);
-  addPending(translated);
+  addPending(PendingKey{translated, (modifierBits & 32) != 0});
   return keyDownSeen | (browserTakesKey(translated.use) ? keepFromBrowser : 0);
 }
 
@@ -83,7 +88,9 @@ namespace {
 // The page's side, in JavaScript.
 // clang-format off
 // Finds the canvas, starts the keydown listener and takes the loading notice
-// away; 0 when the page has no canvas to draw on.
+// away; 0 when the page has no canvas to draw on. The page's own controls
+// (touch, the question's keys, the pause button) press keys through
+// Module.snake40Page.press(key, code, bits), as the listener does.
 EM_JS(int, attachPage, (), {
   const canvas = document.getElementById('screen');
   const context = canvas && canvas.getContext && canvas.getContext('2d');
@@ -92,11 +99,7 @@ EM_JS(int, attachPage, (), {
   page.caret = document.getElementById('caret');
   page.notice = document.getElementById('notice');
   page.paused = document.getElementById('paused');
-  page.listener = (event) => {
-    // AltGr types characters on many layouts and reports itself as Ctrl and Alt.
-    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
-    const bits = (event.ctrlKey && !altGraph ? 1 : 0) | (event.altKey && !altGraph ? 2 : 0) |
-                 (event.metaKey ? 4 : 0);
+  page.press = (key, code, bits) => {
     const stack = stackSave();
     const text = (value) => {
       const length = lengthBytesUTF8(value) + 1;
@@ -104,9 +107,8 @@ EM_JS(int, attachPage, (), {
       stringToUTF8(value, bytes, length);
       return bytes;
     };
-    const answer = Module['_snake40_keyDown'](text(String(event.key)), text(String(event.code)), bits);
+    const answer = Module['_snake40_keyDown'](text(key), text(code), bits);
     stackRestore(stack);
-    if (answer & 1) event.preventDefault();
     // A sound may start only after a key of the player's: the beep is made ready here.
     if (!page.audio && window.AudioContext) {
       try {
@@ -116,6 +118,14 @@ EM_JS(int, attachPage, (), {
       }
     }
     if ((answer & 2) && page.wake) page.wake();
+    return (answer & 1) != 0;
+  };
+  page.listener = (event) => {
+    // AltGr types characters on many layouts and reports itself as Ctrl and Alt.
+    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
+    const bits = (event.ctrlKey && !altGraph ? 1 : 0) | (event.altKey && !altGraph ? 2 : 0) |
+                 (event.metaKey ? 4 : 0);
+    if (page.press(String(event.key), String(event.code), bits)) event.preventDefault();
   };
   window.addEventListener('keydown', page.listener);
   if (page.notice) page.notice.hidden = true;
@@ -128,6 +138,9 @@ EM_JS(void, detachPage, (), {
   window.removeEventListener('keydown', page.listener);
   if (page.caret) page.caret.hidden = true;
   if (page.paused) page.paused.hidden = true;
+  document.body.dataset.wait = 'ended';
+  document.body.dataset.paused = 'no';
+  document.dispatchEvent(new Event('snake40'));
 });
 
 // The image over the device's pixels is made once (and again only should
@@ -141,10 +154,14 @@ EM_JS(void, showPixels, (const std::uint32_t* rgba, int width, int height), {
   page.context.putImageData(page.image, 0, 0);
 });
 
-// Tells the page which wait the game is in (the canvas's data-wait), for
-// anyone who watches the page from outside.
+// Tells the page which wait the game is in (data-wait of the canvas and the
+// page's body, and an event "snake40" on the document): the page shows the
+// question's keys only while the question waits.
 EM_JS(void, markWait, (const char* kind), {
-  Module['snake40Page'].canvas.dataset.wait = UTF8ToString(kind);
+  const wait = UTF8ToString(kind);
+  Module['snake40Page'].canvas.dataset.wait = wait;
+  document.body.dataset.wait = wait;
+  document.dispatchEvent(new Event('snake40'));
 });
 
 // The caret stands over the picture, not in it: the canvas holds only the
@@ -167,7 +184,8 @@ EM_JS(void, hideCaret, (), {
 EM_JS(void, showPaused, (int paused), {
   const page = Module['snake40Page'];
   if (page.paused) page.paused.hidden = !paused;
-  page.canvas.dataset.paused = paused ? 'yes' : 'no';
+  document.body.dataset.paused = paused ? 'yes' : 'no';
+  document.dispatchEvent(new Event('snake40'));
 });
 
 // Sleeps until a key goes down or the milliseconds have passed (no limit when
@@ -202,11 +220,13 @@ EM_JS(void, playBeep, (int hz, int ms), {
   }
 });
 
-EM_JS(void, showNoticeText, (const char* text), {
+EM_JS(void, showNoticeText, (const char* text, int ended), {
   const notice = document.getElementById('notice');
   if (!notice) return;
   notice.textContent = UTF8ToString(text);
   notice.hidden = false;
+  const again = document.getElementById('again');
+  if (ended && again) again.hidden = false;
 });
 
 // clang-format on
@@ -287,9 +307,14 @@ class BrowserDevice final : public Device {
   // Hands every key that went down to the rule, and queues the presses it lets through.
   void takePending(WaitClock& wait, KeyQueue& queue) {
     while (pendingKeys.count > 0) {
-      const BrowserKey key = pendingKeys.keys[pendingKeys.first];
+      const PendingKey pending = pendingKeys.keys[pendingKeys.first];
       pendingKeys.first = (pendingKeys.first + 1) % pendingRoom;
       --pendingKeys.count;
+      // The flash and the question take no touch: a tap would type a blank
+      // into the answer. Only the question's own keys answer it.
+      if (pending.byTouch && (wait.what == WaitFor::flashFill || wait.what == WaitFor::keyWait))
+        continue;
+      const BrowserKey& key = pending.key;
       const bool startWasOn = wait.what == WaitFor::startPause && !wait.keyWentDown;
       if (keyWentDown(wait, key.down, nowMs())) {
         if (key.use == BrowserKeyUse::press) {
@@ -336,7 +361,11 @@ std::unique_ptr<Device> openBrowserDevice(std::unique_ptr<PageClock> clock) {
 }
 
 void showPageNotice(const char* utf8Text) {
-  showNoticeText(utf8Text);
+  showNoticeText(utf8Text, 0);
+}
+
+void showPageEnded() {
+  showNoticeText("Игра окончена", 1);
 }
 
 }  // namespace snake40

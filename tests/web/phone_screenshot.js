@@ -1,0 +1,46 @@
+// phone_screenshot.js -- the page on a phone held upright, with its pad, as a PNG
+//
+//   node phone_screenshot.js OUT.png
+//
+// Serves the page, opens it in a 390x844 touch context of Debian's Chromium,
+// lets the snake run a few frames after a swipe up and takes the screen.
+// `make screenshot-phone` writes docs/screenshots/phone.png with it.
+'use strict';
+
+const {pageDir, testPageDir, headCells, waitFor, waitForStartPause, startServer, launchBrowser} =
+    require('./page_lib.js');
+
+async function main() {
+  const out = process.argv[2];
+  if (!out) throw new Error('usage: node phone_screenshot.js OUT.png');
+  const server = await startServer({'/': pageDir, '/test/': testPageDir});
+  const browser = await launchBrowser();
+  try {
+    const context = await browser.newContext({
+      viewport: {width: 390, height: 844}, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+    });
+    const page = await context.newPage();
+    // The test page's clock makes the same bananas every time.
+    await page.goto(`${server.origin}/test/?clock=12:00:00.00&pace=10`);
+    await waitForStartPause(page);
+    const cdp = await context.newCDPSession(page);
+    const at = (x, y) => [{x, y, id: 1}];
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: at(195, 150)});
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: at(195, 100)});
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    await waitFor(page, 'the head on row 6', (r) => {
+      const heads = headCells(r.pixels);
+      return heads.length === 1 && heads[0].row <= 6;
+    });
+    await page.screenshot({path: out});
+    await context.close();
+  } finally {
+    await browser.close();
+    await server.stop();
+  }
+}
+
+main().catch((error) => {
+  console.error(`phone_screenshot: ${error.message}`);
+  process.exit(1);
+});

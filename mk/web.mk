@@ -19,16 +19,24 @@ $(WEB_BUILD)/CMakeCache.txt:
 	@command -v emcmake >/dev/null || { echo "make web: emscripten is missing: scripts/bootstrap web" >&2; exit 1; }
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
 
-web: $(WEB_BUILD)/CMakeCache.txt
+# The icons of the page's manifest come from the native build's icon
+# generator; the service worker is written last, named by all of the page.
+web: $(WEB_BUILD)/CMakeCache.txt $(BUILD)/CMakeCache.txt
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target snake40
+	cmake --build $(BUILD) -j $(JOBS) --target snake40-page-icons
 	cp $(WEB_BUILD)/page/snake40.js $(WEB_BUILD)/page/snake40.wasm $(WEB_BUILD)/page/NOTICES.txt \
 	  $(WEB_BUILD)/page/GPL-2.0.txt web/
+	mkdir -p web/icons
+	cp $(BUILD)/page-icons/icon-192.png $(BUILD)/page-icons/icon-512.png web/icons/
+	cmake -DPAGE_DIR=$(abspath web) -DSITE_DIR=$(abspath $(WEB_BUILD))/site -P web/stamp_worker.cmake
 	@echo "make web: web/index.html, web/snake40.js ($$(stat -c %s web/snake40.js) bytes)," \
-	  "web/snake40.wasm ($$(stat -c %s web/snake40.wasm) bytes), web/NOTICES.txt, web/GPL-2.0.txt"
+	  "web/snake40.wasm ($$(stat -c %s web/snake40.wasm) bytes), web/NOTICES.txt, web/GPL-2.0.txt," \
+	  "web/sw.js, web/manifest.webmanifest, web/icons/"
 
+# Serves exactly what is deployed ($(WEB_BUILD)/site: the page's files and its worker).
 serve: web
 	@echo "snake40: open http://127.0.0.1:$(WEB_PORT)/ in a browser (Ctrl+C stops the server)"
-	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory web
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
 
 # The test's node modules, from the npm registry; no browser is downloaded:
 # the test drives Debian's /usr/bin/chromium.

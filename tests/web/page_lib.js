@@ -107,8 +107,9 @@ async function startServer(dirs = {'/': pageDir, '/test/': testPageDir}, port = 
     port: server.address().port,
     origin: `http://127.0.0.1:${server.address().port}`,
     stop: () => new Promise((resolve) => {
+      if (!server.listening) return resolve();
       for (const socket of sockets) socket.destroy();
-      server.close(resolve);
+      server.close(() => resolve());
     }),
   };
 }

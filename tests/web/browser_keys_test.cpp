@@ -157,5 +157,56 @@ TEST(BrowserKeys, PauseIsTheMachinesKey) {
   }
 }
 
+// The built-in Cyrillic layout types by the key's place, whatever the
+// desktop's layout put in the key value; every other key is unchanged.
+TEST(BrowserKeys, TheCyrillicLayoutTypesByPlace) {
+  struct LayoutCase {
+    const char* key;
+    const char* code;
+    BrowserModifiers modifiers;
+    bool cyrillic;
+    BrowserKeyUse use;
+    int character;
+    int scanCode;
+  };
+  constexpr BrowserModifiers shift{false, false, false, true, false};
+  constexpr BrowserModifiers caps{false, false, false, false, true};
+  constexpr BrowserModifiers shiftCaps{false, false, false, true, true};
+  const LayoutCase cases[] = {
+      {"l", "KeyL", none, true, Use::press, 0xA4, 0x26},          // д
+      {"y", "KeyY", none, true, Use::press, 0xAD, 0x15},          // н
+      {"L", "KeyL", shift, true, Use::press, 0x84, 0x26},         // Д
+      {"L", "KeyL", caps, true, Use::press, 0x84, 0x26},          // Caps Lock: Д
+      {"l", "KeyL", shiftCaps, true, Use::press, 0xA4, 0x26},     // both: д
+      {"\xD0\xB4", "KeyL", none, true, Use::press, 0xA4, 0x26},   // a Russian desktop's д
+      {"`", "Backquote", none, true, Use::press, 0xF1, 0x29},     // ё
+      {"[", "BracketLeft", none, true, Use::press, 0xE5, 0x1A},   // х
+      {"]", "BracketRight", none, true, Use::press, 0xEA, 0x1B},  // ъ
+      {";", "Semicolon", none, true, Use::press, 0xA6, 0x27},     // ж
+      {"'", "Quote", none, true, Use::press, 0xED, 0x28},         // э
+      {",", "Comma", none, true, Use::press, 0xA1, 0x33},         // б
+      {".", "Period", none, true, Use::press, 0xEE, 0x34},        // ю
+      {"1", "Digit1", none, true, Use::press, '1', 0x02},
+      {"/", "Slash", none, true, Use::press, '/', 0x35},
+      {" ", "Space", none, true, Use::press, 32, 57},
+      {"ArrowUp", "ArrowUp", none, true, Use::press, 0, 72},
+      {"l", "KeyL", ctrl, true, Use::ignored, 0, 0},  // Ctrl with a letter stays the browser's
+      {"l", "KeyL", alt, true, Use::ignored, 0, 0},
+      // Off: the key value, with the key's place for its scan code.
+      {"l", "KeyL", none, false, Use::press, 'l', 0x26},
+      {"\xD0\xB4", "KeyL", none, false, Use::press, 0xA4, 0x26},
+      {"q", "KeyA", none, false, Use::press, 'q', 0x1E},  // AZERTY
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + (c.cyrillic ? " Cyrillic" : " Latin") + " shift " +
+                 std::to_string(c.modifiers.shift) + " caps " +
+                 std::to_string(c.modifiers.capsLock));
+    const BrowserKey key = translateBrowserKey(c.key, c.code, c.modifiers, c.cyrillic);
+    EXPECT_EQ(key.use, c.use);
+    EXPECT_EQ(key.press.character, c.character);
+    EXPECT_EQ(key.press.scanCode, c.scanCode);
+  }
+}
+
 }  // namespace
 }  // namespace snake40

@@ -16,6 +16,7 @@
 
 #include "devices/browser/browser_keys.h"
 #include "platform/ega_palette.h"
+#include "platform/russian_layout.h"
 #include "platform/wait_rule.h"
 
 namespace snake40 {
@@ -51,6 +52,8 @@ struct PendingKeys {
 };
 PendingKeys pendingKeys;
 bool takingKeys = false;
+// The built-in Cyrillic layout, off at start.
+LayoutSwitch layoutSwitch;
 
 void addPending(const PendingKey& key) {
   if (pendingKeys.count == pendingRoom) return;
@@ -67,18 +70,33 @@ constexpr int keyDownSeen = 2;
 }  // namespace snake40
 
 // Called for every key going down in the page: KeyboardEvent.key, KeyboardEvent.code
-// and the modifiers (1 Ctrl, 2 Alt, 4 the system key), and 32 for a key that
-// a touch on the picture or the pad made; tells the page whether to cancel
-// the browser's own use of the key and whether a key went down.
+// and the modifiers (1 Ctrl, 2 Alt, 4 the system key, 8 Shift, 16 Caps Lock
+// on), and 32 for a key that a touch on the picture or the pad made; tells
+// the page whether to cancel the browser's own use of the key and whether a
+// key went down.
 extern "C" EMSCRIPTEN_KEEPALIVE int snake40_keyDown(const char* key, const char* code,
                                                     int modifierBits) {
   using namespace snake40;
   if (!takingKeys) return 0;
+  if (rightCtrlCode == code)
+    rightCtrlDown(layoutSwitch);
+  else
+    otherKeyDown(layoutSwitch);
   const BrowserModifiers modifiers{(modifierBits & 1) != 0, (modifierBits & 2) != 0,
-                                   (modifierBits & 4) != 0};
-  const BrowserKey translated = translateBrowserKey(key, code, modifiers);
+                                   (modifierBits & 4) != 0, (modifierBits & 8) != 0,
+                                   (modifierBits & 16) != 0};
+  const BrowserKey translated = translateBrowserKey(key, code, modifiers, layoutSwitch.cyrillic);
   addPending(PendingKey{translated, (modifierBits & 32) != 0});
   return keyDownSeen | (browserTakesKey(translated.use) ? keepFromBrowser : 0);
+}
+
+// Called by the page's keyup listener with KeyboardEvent.code: Right Ctrl let
+// go with no other key since it went down switches the Cyrillic layout. Tells
+// the page whether the layout is now Cyrillic.
+extern "C" EMSCRIPTEN_KEEPALIVE int snake40_keyUp(const char* code) {
+  using namespace snake40;
+  if (takingKeys && rightCtrlCode == code) rightCtrlUp(layoutSwitch);
+  return layoutSwitch.cyrillic ? 1 : 0;
 }
 
 namespace snake40 {
@@ -99,15 +117,16 @@ EM_JS(int, attachPage, (), {
   page.caret = document.getElementById('caret');
   page.notice = document.getElementById('notice');
   page.paused = document.getElementById('paused');
+  // A string for a call into the game, on its stack (restored after the call).
+  const onStack = (value) => {
+    const length = lengthBytesUTF8(value) + 1;
+    const bytes = stackAlloc(length);
+    stringToUTF8(value, bytes, length);
+    return bytes;
+  };
   page.press = (key, code, bits) => {
     const stack = stackSave();
-    const text = (value) => {
-      const length = lengthBytesUTF8(value) + 1;
-      const bytes = stackAlloc(length);
-      stringToUTF8(value, bytes, length);
-      return bytes;
-    };
-    const answer = Module['_snake40_keyDown'](text(key), text(code), bits);
+    const answer = Module['_snake40_keyDown'](onStack(key), onStack(code), bits);
     stackRestore(stack);
     // A sound may start only after a key of the player's: the beep is made ready here.
     if (!page.audio && window.AudioContext) {
@@ -122,12 +141,22 @@ EM_JS(int, attachPage, (), {
   };
   page.listener = (event) => {
     // AltGr types characters on many layouts and reports itself as Ctrl and Alt.
-    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
+    const state = (name) => Boolean(event.getModifierState && event.getModifierState(name));
+    const altGraph = state('AltGraph');
     const bits = (event.ctrlKey && !altGraph ? 1 : 0) | (event.altKey && !altGraph ? 2 : 0) |
-                 (event.metaKey ? 4 : 0);
+                 (event.metaKey ? 4 : 0) | (event.shiftKey ? 8 : 0) | (state('CapsLock') ? 16 : 0);
     if (page.press(String(event.key), String(event.code), bits)) event.preventDefault();
   };
+  // «РУС» beside the picture while the built-in Cyrillic layout is on.
+  page.layout = document.getElementById('layout');
+  page.upListener = (event) => {
+    const stack = stackSave();
+    const cyrillic = Module['_snake40_keyUp'](onStack(String(event.code))) != 0;
+    stackRestore(stack);
+    if (page.layout) page.layout.hidden = !cyrillic;
+  };
   window.addEventListener('keydown', page.listener);
+  window.addEventListener('keyup', page.upListener);
   if (page.notice) page.notice.hidden = true;
   Module['snake40Page'] = page;
   return 1;
@@ -136,6 +165,7 @@ EM_JS(int, attachPage, (), {
 EM_JS(void, detachPage, (), {
   const page = Module['snake40Page'];
   window.removeEventListener('keydown', page.listener);
+  window.removeEventListener('keyup', page.upListener);
   if (page.caret) page.caret.hidden = true;
   if (page.paused) page.paused.hidden = true;
   document.body.dataset.wait = 'ended';

@@ -4,6 +4,7 @@
 // key a page can report can be tried on it in a plain test.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/device.h"
@@ -17,6 +18,8 @@ struct BrowserModifiers {
   bool ctrl = false;
   bool alt = false;
   bool meta = false;
+  bool shift = false;
+  bool capsLock = false;  // on; it inverts Shift for the Cyrillic letters
 };
 
 enum class BrowserKeyUse {
@@ -37,11 +40,19 @@ struct BrowserKey {
 
 // Translates the event's key value (KeyboardEvent.key, UTF-8) and the key's
 // place (KeyboardEvent.code): the named keys of the PC keyboard, and one typed
-// character of any layout as its code page 866 byte. Ctrl with anything but
-// the editor's keys, and Alt or the system key with anything, is left to the
-// browser.
+// character of any layout as its code page 866 byte. With the built-in
+// Cyrillic layout on, the 33 letter places type their Cyrillic letters
+// whatever the desktop's layout says. Ctrl with anything but the editor's
+// keys, and Alt or the system key with anything, is left to the browser.
 BrowserKey translateBrowserKey(std::string_view key, std::string_view code,
-                               BrowserModifiers modifiers);
+                               BrowserModifiers modifiers, bool cyrillic = false);
+
+// The PC scan code of a key of the main block by its place (KeyboardEvent.code),
+// or 0 for a place the table does not hold.
+std::uint8_t pcScanCode(std::string_view code);
+
+// The place of the Right Ctrl, which switches the Cyrillic layout.
+inline constexpr std::string_view rightCtrlCode = "ControlRight";
 
 // True when the page keeps the event from the browser: the game takes the key,
 // so an arrow does not scroll, Tab does not move the focus and F5 does not reload.

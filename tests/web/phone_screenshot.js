@@ -3,7 +3,8 @@
 //   node phone_screenshot.js OUT.png
 //
 // Serves the page, opens it in a 390x844 touch context of Debian's Chromium,
-// lets the snake run a few frames after a swipe up and takes the screen.
+// steers the snake round a square with a swipe and the pad for some 16
+// seconds of play, and takes the screen.
 // `make screenshot-phone` writes docs/screenshots/phone.png with it.
 'use strict';
 
@@ -28,10 +29,18 @@ async function main() {
     await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: at(195, 150)});
     await cdp.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: at(195, 100)});
     await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
-    await waitFor(page, 'the head on row 6', (r) => {
-      const heads = headCells(r.pixels);
-      return heads.length === 1 && heads[0].row <= 6;
-    });
+    // Round a square of eight cells a side until bananas and bombs come out.
+    const corners = [['ArrowLeft', (h) => h.row <= 4], ['ArrowDown', (h) => h.column <= 11],
+                     ['ArrowRight', (h) => h.row >= 12], ['ArrowUp', (h) => h.column >= 19]];
+    for (let round = 0; round < 5; ++round) {
+      for (const [key, reached] of corners) {
+        await waitFor(page, `the corner before ${key}`, (r) => {
+          const heads = headCells(r.pixels);
+          return heads.length === 1 && reached(heads[0]);
+        });
+        await page.tap(`#pad [data-key="${key}"]`);
+      }
+    }
     await page.screenshot({path: out});
     await context.close();
   } finally {

@@ -32,10 +32,31 @@ after(async () => {
   if (server) await server.stop();
 });
 
-// A phone held the given way, on the test page at its start pause.
+// A phone held the given way, on the test page at its start pause. Its
+// Screen Wake Lock records what the page asks of it.
 async function openPhone(width, height) {
   const context = await browser.newContext({
     viewport: {width, height}, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  });
+  await context.addInitScript(() => {
+    window.wakeLockLog = [];
+    const lock = {
+      released: false,
+      listeners: [],
+      addEventListener(type, listener) { this.listeners.push(listener); },
+      release() {
+        window.wakeLockLog.push('release');
+        this.released = true;
+        this.listeners.forEach((listener) => listener());
+        return Promise.resolve();
+      },
+    };
+    Object.defineProperty(navigator, 'wakeLock', {value: {
+      request(type) {
+        window.wakeLockLog.push(`request ${type}`);
+        return Promise.resolve(lock);
+      },
+    }});
   });
   const page = await context.newPage();
   const errors = [];
@@ -178,6 +199,15 @@ test('in portrait, swipes, taps, the pad and the question\'s keys play the whole
                              null, {timeout: deadlineMs, polling: 10});
   assert.equal(await questionShown(page), false);
   assert.deepEqual(await offsets(page), start, 'the page moved under the fingers');
+  // The screen was kept on while the game ran, and let go at its end.
+  assert.deepEqual(await page.evaluate(() => window.wakeLockLog), ['request screen', 'release']);
+  // No text selection, no browser gestures, no context menu.
+  assert.deepEqual(await page.evaluate(() => {
+    const style = getComputedStyle(document.body);
+    const menu = new MouseEvent('contextmenu', {bubbles: true, cancelable: true});
+    document.getElementById('screen').dispatchEvent(menu);
+    return {select: style.userSelect, touch: style.touchAction, menu: menu.defaultPrevented};
+  }), {select: 'none', touch: 'none', menu: true});
 
   const events = await record(page);
   assert.deepEqual(keysOf(events), ['press up', 'press space', 'press left', 'type x', 'press backspace',

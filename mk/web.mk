@@ -8,7 +8,7 @@
 #   make test-web   builds the page, its test page and the replay's picture
 #                   dumper, installs the test's node modules and plays the page
 #                   in Chromium, headless
-#   make screenshot-phone  docs/screenshots/phone.png: the page on a phone
+#   make screenshot-phone  docs/screenshots/page/phone.png: the page on a phone
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8040
 WEB_NODE := $(WEB_BUILD)/node
@@ -71,8 +71,10 @@ test-web: web-test-pages
 	$(WEB_TEST_ENV) node --test --test-concurrency=1 tests/web/*_test.js
 
 # The README's phone screenshot: the page upright on a 390x844 touch screen,
-# with its pad. Written into the tree only when asked for.
+# with its pad, in a folder of its own (the replay's screenshot test owns the
+# pictures beside docs/screenshots/*.script). Written into the tree only when
+# asked for.
 screenshot-phone: web-test-pages
-	mkdir -p docs/screenshots
-	$(WEB_TEST_ENV) node tests/web/phone_screenshot.js docs/screenshots/phone.png
-	@echo "make screenshot-phone: docs/screenshots/phone.png"
+	mkdir -p docs/screenshots/page
+	$(WEB_TEST_ENV) node tests/web/phone_screenshot.js docs/screenshots/page/phone.png
+	@echo "make screenshot-phone: docs/screenshots/page/phone.png"

@@ -5,7 +5,7 @@
 // Serves the page, opens it in a 390x844 touch context of Debian's Chromium,
 // steers the snake round a square with a swipe and the pad for some 16
 // seconds of play, and takes the screen.
-// `make screenshot-phone` writes docs/screenshots/phone.png with it.
+// `make screenshot-phone` writes docs/screenshots/page/phone.png with it.
 'use strict';
 
 const {pageDir, testPageDir, headCells, waitFor, waitForStartPause, startServer, launchBrowser} =

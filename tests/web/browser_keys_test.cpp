@@ -107,53 +107,42 @@ TEST(BrowserKeys, EveryKindOfKeyGivesThePressOfThePcKeyboard) {
   }
 }
 
-// The keys the browser keeps are still keys going down: they end the start
-// pause as any key does. The system key and the lock keys are modifiers to
-// the machine, so they do not end a Pause; the rest do.
-TEST(BrowserKeys, KeysTheBrowserKeepsStillGoDown) {
-  struct KeptCase {
+// Every key goes down, even one the browser keeps: each ends the start
+// pause. The system key and the lock keys are modifiers to the machine, so
+// they do not end a Pause; the rest do. The PC's Pause key is known by its
+// place, whatever the key value says (Ctrl+Pause is "Cancel"), and the
+// browser never sees it.
+TEST(BrowserKeys, KeysTheGameNeverSeesStillGoDown) {
+  struct DownCase {
     const char* key;
     const char* code;
     BrowserModifiers modifiers;
+    BrowserKeyUse use;
     KeyDown down;
   };
-  const KeptCase cases[] = {
-      {"Meta", "MetaLeft", meta, KeyDown::modifierAlone},
-      {"OS", "OSLeft", none, KeyDown::modifierAlone},
-      {"CapsLock", "CapsLock", none, KeyDown::modifierAlone},
-      {"NumLock", "NumLock", none, KeyDown::modifierAlone},
-      {"ScrollLock", "ScrollLock", none, KeyDown::modifierAlone},
-      {"F11", "F11", none, KeyDown::press},
-      {"F12", "F12", none, KeyDown::press},
-      {"ContextMenu", "ContextMenu", none, KeyDown::press},
-      {"PageUp", "PageUp", ctrl, KeyDown::press},
-      {"r", "KeyR", ctrl, KeyDown::press},
-      {"Unidentified", "", none, KeyDown::press},
-      {"Process", "KeyD", none, KeyDown::press},
+  const DownCase cases[] = {
+      {"Meta", "MetaLeft", meta, Use::ignored, KeyDown::modifierAlone},
+      {"OS", "OSLeft", none, Use::ignored, KeyDown::modifierAlone},
+      {"CapsLock", "CapsLock", none, Use::ignored, KeyDown::modifierAlone},
+      {"NumLock", "NumLock", none, Use::ignored, KeyDown::modifierAlone},
+      {"ScrollLock", "ScrollLock", none, Use::ignored, KeyDown::modifierAlone},
+      {"F11", "F11", none, Use::ignored, KeyDown::press},
+      {"F12", "F12", none, Use::ignored, KeyDown::press},
+      {"ContextMenu", "ContextMenu", none, Use::ignored, KeyDown::press},
+      {"PageUp", "PageUp", ctrl, Use::ignored, KeyDown::press},
+      {"r", "KeyR", ctrl, Use::ignored, KeyDown::press},
+      {"Unidentified", "", none, Use::ignored, KeyDown::press},
+      {"Process", "KeyD", none, Use::ignored, KeyDown::press},
+      {"Pause", "Pause", none, Use::pause, KeyDown::pause},
+      {"Cancel", "Pause", ctrl, Use::pause, KeyDown::pause},
+      {"Pause", "", none, Use::pause, KeyDown::pause},
   };
-  for (const KeptCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    const BrowserKey key = translateBrowserKey(c.key, c.code, c.modifiers);
-    EXPECT_EQ(key.use, BrowserKeyUse::ignored);
-    EXPECT_FALSE(browserTakesKey(key.use));
-    EXPECT_EQ(key.down, c.down);
-  }
-}
-
-// The PC's Pause key is known by its place, whatever the key value says
-// (Ctrl+Pause is "Cancel"), and the browser never sees it.
-TEST(BrowserKeys, PauseIsTheMachinesKey) {
-  const struct {
-    const char* key;
-    const char* code;
-    BrowserModifiers modifiers;
-  } cases[] = {{"Pause", "Pause", none}, {"Cancel", "Pause", ctrl}, {"Pause", "", none}};
-  for (const auto& c : cases) {
+  for (const DownCase& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.code);
     const BrowserKey key = translateBrowserKey(c.key, c.code, c.modifiers);
-    EXPECT_EQ(key.use, BrowserKeyUse::pause);
-    EXPECT_EQ(key.down, KeyDown::pause);
-    EXPECT_TRUE(browserTakesKey(key.use));
+    EXPECT_EQ(key.use, c.use);
+    EXPECT_EQ(browserTakesKey(key.use), c.use == Use::pause);
+    EXPECT_EQ(key.down, c.down);
   }
 }
 

@@ -3,23 +3,11 @@
 // Run by `make test-web` (paths as page_lib.js says).
 'use strict';
 
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const assert = require('node:assert/strict');
-const {waitFor, waitForStartPause, startServer, launchBrowser, checkBuilt} = require('./page_lib.js');
+const {waitFor, waitForStartPause, servedPages} = require('./page_lib.js');
 
-let server;
-let browser;
-
-before(async () => {
-  checkBuilt();
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-});
+const pages = servedPages();
 
 const helpState = (page) => page.evaluate(() => {
   const rect = (element) => element.getBoundingClientRect();
@@ -41,10 +29,10 @@ const helpState = (page) => page.evaluate(() => {
 
 test('the help link opens the help over a paused game; a key closes it and goes on', {timeout: 60000},
      async () => {
-  const page = await browser.newPage();
+  const page = await pages.browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`${server.origin}/`);
+  await page.goto(`${pages.server.origin}/`);
   await waitForStartPause(page);
   await page.keyboard.press('ArrowRight');
   await waitFor(page, 'play', (r) => r.wait === 'framePause');
@@ -71,9 +59,9 @@ test('the help link opens the help over a paused game; a key closes it and goes 
 
 test('on a phone the help link is a target of 48 pixels beside the picture', {timeout: 60000}, async () => {
   for (const [width, height] of [[390, 844], [844, 390]]) {
-    const context = await browser.newContext({viewport: {width, height}, isMobile: true, hasTouch: true});
+    const context = await pages.browser.newContext({viewport: {width, height}, isMobile: true, hasTouch: true});
     const page = await context.newPage();
-    await page.goto(`${server.origin}/`);
+    await page.goto(`${pages.server.origin}/`);
     await waitForStartPause(page);
     const {link} = await helpState(page);
     assert.ok(link.width >= 48 && link.height >= 48, `${width}x${height}: the link is ${link.width}x${link.height}`);

@@ -5,34 +5,22 @@
 // Run by `make test-web` (paths as page_lib.js says).
 'use strict';
 
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  headCells, waitFor, waitForStartPause, startServer, launchBrowser, checkBuilt, compareWithReplay,
+  headCells, waitFor, waitForStartPause, servedPages, compareWithReplay,
 } = require('./page_lib.js');
 
 const clock = '12:00:00.00';
 const pace = 10;
 
-let server;
-let browser;
-
-before(async () => {
-  checkBuilt();
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-});
+const pages = servedPages();
 
 async function openTestPage() {
-  const page = await browser.newPage();
+  const page = await pages.browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`${server.origin}/test/?clock=${clock}&pace=${pace}`);
+  await page.goto(`${pages.server.origin}/test/?clock=${clock}&pace=${pace}`);
   await waitForStartPause(page);
   await page.evaluate(() => {
     window.keysSeen = [];

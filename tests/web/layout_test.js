@@ -8,29 +8,16 @@
 // Run by `make test-web` (paths as page_lib.js says).
 'use strict';
 
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  headCells, topLineColour, waitFor, waitForStartPause, prompt, startServer, launchBrowser, checkBuilt,
-  compareWithReplay,
+  headCells, topLineColour, waitFor, waitForStartPause, prompt, servedPages, compareWithReplay,
 } = require('./page_lib.js');
 
 const clock = '12:00:00.00';
 const pace = 10;
 
-let server;
-let browser;
-
-before(async () => {
-  checkBuilt();
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-});
+const pages = servedPages();
 
 const layoutShown = (page) => page.evaluate(() => {
   const layout = document.getElementById('layout');
@@ -46,12 +33,12 @@ const layoutShown = (page) => page.evaluate(() => {
 
 test('Right Ctrl alone switches to the Cyrillic layout: L types д and answers the question',
      {timeout: 180000}, async (t) => {
-  const page = await browser.newPage();
+  const page = await pages.browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   const readings = [];
   const keep = (reading) => readings.push(reading);
-  await page.goto(`${server.origin}/test/?clock=${clock}&pace=${pace}`);
+  await page.goto(`${pages.server.origin}/test/?clock=${clock}&pace=${pace}`);
   await waitForStartPause(page);
   assert.equal((await layoutShown(page)).shown, false, 'the layout is on at the start');
 

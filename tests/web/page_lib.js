@@ -123,6 +123,23 @@ function launchBrowser() {
   });
 }
 
+// For a test file: the two pages served and the browser started before its
+// tests, and both stopped after them (the fields are set once they start).
+function servedPages() {
+  const {before, after} = require('node:test');
+  const pages = {server: null, browser: null};
+  before(async () => {
+    checkBuilt();
+    pages.server = await startServer();
+    pages.browser = await launchBrowser();
+  });
+  after(async () => {
+    if (pages.browser) await pages.browser.close();
+    if (pages.server) await pages.server.stop();
+  });
+  return pages;
+}
+
 function checkBuilt() {
   for (const file of [path.join(pageDir, 'snake40.wasm'), path.join(testPageDir, 'snake40.wasm'), framedump])
     assert.ok(fs.existsSync(file), `${file} is missing: run make test-web`);
@@ -328,7 +345,7 @@ function compareWithReplay(t, events, readings, clock, pace, minimumPictures = 2
 
 module.exports = {
   root, pageDir, testPageDir, framedump, deadlineMs, palette, glyphs, cp866, prompt,
-  startServer, launchBrowser, checkBuilt, readPage, cellShows, headCells, topLineColour,
+  startServer, launchBrowser, checkBuilt, servedPages, readPage, cellShows, headCells, topLineColour,
   commonestColour, waitFor, pressLetter, waitForStartPause, replayScript, waitOfReading,
   compareWithReplay,
 };

@@ -10,33 +10,19 @@
 // Run by `make test-web` (paths as page_lib.js says).
 'use strict';
 
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {
   root, pageDir, deadlineMs, palette, headCells, topLineColour, commonestColour, waitFor, pressLetter, prompt,
-  startServer, launchBrowser, checkBuilt, compareWithReplay,
+  servedPages, compareWithReplay,
 } = require('./page_lib.js');
 
 // The version the page must show (the build's project version).
 const version = process.env.SNAKE40_VERSION;
 
-let server;
-let browser;
-let origin;
-
-before(async () => {
-  checkBuilt();
-  server = await startServer();
-  origin = server.origin;
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-});
+const pages = servedPages();
 
 // The whole game as a player meets it. Returns the readings taken.
 async function playThrough(page, url) {
@@ -144,10 +130,10 @@ async function playThrough(page, url) {
 }
 
 test('the page plays the whole game in Chromium on the real clock', {timeout: 180000}, async (t) => {
-  const page = await browser.newPage();
+  const page = await pages.browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  const {loadMs} = await playThrough(page, `${origin}/`);
+  const {loadMs} = await playThrough(page, `${pages.server.origin}/`);
   const wasm = fs.statSync(path.join(pageDir, 'snake40.wasm')).size;
   const js = fs.statSync(path.join(pageDir, 'snake40.js')).size;
   t.diagnostic(`page: ${wasm} bytes of wasm + ${js} bytes of js; started in ${loadMs} ms`);
@@ -163,8 +149,8 @@ test('the page plays the whole game in Chromium on the real clock', {timeout: 18
 
 test('the page shows its version and links NOTICES.txt, the GPL beside it', async () => {
   assert.ok(version, 'SNAKE40_VERSION is not set: run make test-web');
-  const page = await browser.newPage();
-  await page.goto(`${origin}/`);
+  const page = await pages.browser.newPage();
+  await page.goto(`${pages.server.origin}/`);
   await page.waitForFunction(() => document.getElementById('screen').dataset.wait === 'startPause',
                              null, {timeout: deadlineMs, polling: 10});
   const about = await page.evaluate(() => {
@@ -175,13 +161,13 @@ test('the page shows its version and links NOTICES.txt, the GPL beside it', asyn
             inside: linkBox.bottom <= window.innerHeight};
   });
   assert.equal(about.text, `snake40 ${version} · лицензии`);
-  assert.equal(about.href, `${origin}/NOTICES.txt`);
+  assert.equal(about.href, `${pages.server.origin}/NOTICES.txt`);
   assert.ok(about.clear && about.inside, 'the link is not on its own line below the picture');
   // What the link leads to is the source tree's NOTICES, and the licence it names is beside it.
   const notices = await page.request.get(about.href);
   assert.equal(notices.status(), 200);
   assert.equal(await notices.text(), fs.readFileSync(path.join(root, 'NOTICES'), 'utf8'));
-  const gpl = await page.request.get(`${origin}/GPL-2.0.txt`);
+  const gpl = await page.request.get(`${pages.server.origin}/GPL-2.0.txt`);
   assert.equal(gpl.status(), 200);
   assert.match(await gpl.text(), /GNU GENERAL PUBLIC LICENSE\s+Version 2, June 1991/);
   await page.close();
@@ -191,10 +177,10 @@ test('the test page shows, pixel for pixel, what a replay of the same keys shows
      async (t) => {
   const clock = '12:00:00.00';
   const pace = 10;  // hundredths a frame: the real clock's pace
-  const page = await browser.newPage();
+  const page = await pages.browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  const {readings} = await playThrough(page, `${origin}/test/?clock=${clock}&pace=${pace}`);
+  const {readings} = await playThrough(page, `${pages.server.origin}/test/?clock=${clock}&pace=${pace}`);
   const events = await page.evaluate(() => Module.snake40Test.events);
   await page.close();
   assert.deepEqual(errors, []);

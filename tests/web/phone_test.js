@@ -8,34 +8,22 @@
 // Run by `make test-web` (paths as page_lib.js says).
 'use strict';
 
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const {
   deadlineMs, headCells, topLineColour, waitFor, waitForStartPause, prompt,
-  startServer, launchBrowser, checkBuilt, compareWithReplay,
+  servedPages, compareWithReplay,
 } = require('./page_lib.js');
 
 const clock = '12:00:00.00';
 const pace = 10;
 
-let server;
-let browser;
-
-before(async () => {
-  checkBuilt();
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-});
+const pages = servedPages();
 
 // A phone held the given way, on the test page at its start pause. Its
 // Screen Wake Lock records what the page asks of it.
 async function openPhone(width, height) {
-  const context = await browser.newContext({
+  const context = await pages.browser.newContext({
     viewport: {width, height}, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
   });
   await context.addInitScript(() => {
@@ -62,7 +50,7 @@ async function openPhone(width, height) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   const cdp = await context.newCDPSession(page);
-  await page.goto(`${server.origin}/test/?clock=${clock}&pace=${pace}`);
+  await page.goto(`${pages.server.origin}/test/?clock=${clock}&pace=${pace}`);
   await waitForStartPause(page);
   return {context, page, cdp, errors};
 }

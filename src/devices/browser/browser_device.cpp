@@ -265,22 +265,6 @@ std::int64_t nowMs() {
   return static_cast<std::int64_t>(std::floor(emscripten_get_now()));
 }
 
-const char* waitName(WaitFor what) {
-  switch (what) {
-    case WaitFor::startPause:
-      return "startPause";
-    case WaitFor::framePause:
-      return "framePause";
-    case WaitFor::flashFill:
-      return "flashFill";
-    case WaitFor::keyWait:
-      return "keyWait";
-    case WaitFor::keyPoll:
-      break;
-  }
-  return "";
-}
-
 class BrowserDevice final : public Device {
  public:
   explicit BrowserDevice(std::unique_ptr<PageClock> clock) : clock_(std::move(clock)) {
@@ -294,8 +278,8 @@ class BrowserDevice final : public Device {
     // The clock starts first: showing the picture never lengthens the wait.
     WaitClock wait = startWait(waitFor(kind), durationMs, nowMs());
     present(picture);
-    if (waitName(wait.what) != markedWait_) markWait(waitName(wait.what));
-    markedWait_ = waitName(wait.what);
+    if (waitName(kind) != markedWait_) markWait(waitName(kind));
+    markedWait_ = waitName(kind);
     clock_->waitBegins(kind);
     const bool caret = kind == WaitKind::keyWait && picture.caretVisible;
     if (caret) {

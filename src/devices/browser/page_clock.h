@@ -31,6 +31,21 @@ class PageClock {
   virtual void waitEnded(WaitKind /*kind*/, int /*durationMs*/, bool /*endedByKey*/) {}
 };
 
+// The page's name for a wait: the canvas's data-wait, and the test page's record.
+constexpr const char* waitName(WaitKind kind) {
+  switch (kind) {
+    case WaitKind::startPause:
+      return "startPause";
+    case WaitKind::framePause:
+      return "framePause";
+    case WaitKind::flashFill:
+      return "flashFill";
+    case WaitKind::keyWait:
+      break;
+  }
+  return "keyWait";
+}
+
 // The clock linked into the page.
 std::unique_ptr<PageClock> openPageClock();
 

@@ -40,20 +40,6 @@ EM_JS(void, testRecord, (const char* kind, const char* detail), {
 });
 // clang-format on
 
-const char* waitName(WaitKind kind) {
-  switch (kind) {
-    case WaitKind::startPause:
-      return "startPause";
-    case WaitKind::framePause:
-      return "framePause";
-    case WaitKind::flashFill:
-      return "flashFill";
-    case WaitKind::keyWait:
-      return "keyWait";
-  }
-  return "";
-}
-
 class TestClock final : public PageClock {
  public:
   TestClock() : hundredths_(testClockSetting(0)), paceHundredths_(testClockSetting(1)) {

@@ -2,33 +2,43 @@
 #
 #   make web        builds the page with emscripten into $(WEB_BUILD) and puts
 #                   snake40.js, snake40.wasm, NOTICES.txt and GPL-2.0.txt (the
-#                   font's licence) beside web/index.html
-#   make serve      builds it and serves web/ on 127.0.0.1:$(WEB_PORT)
+#                   font's licence) beside web/index.html, with the manifest's
+#                   icons and the service worker
+#   make serve      builds it and serves what is deployed on 127.0.0.1:$(WEB_PORT)
 #   make test-web   builds the page, its test page and the replay's picture
 #                   dumper, installs the test's node modules and plays the page
 #                   in Chromium, headless
+#   make screenshot-phone  docs/screenshots/page/phone.png: the page on a phone
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8040
 WEB_NODE := $(WEB_BUILD)/node
 # Debian's emscripten finds its JavaScript tools (acorn) only through NODE_PATH.
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: web serve test-web
+.PHONY: web serve test-web web-test-pages screenshot-phone
 
 $(WEB_BUILD)/CMakeCache.txt:
 	@command -v emcmake >/dev/null || { echo "make web: emscripten is missing: scripts/bootstrap web" >&2; exit 1; }
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
 
-web: $(WEB_BUILD)/CMakeCache.txt
+# The icons of the page's manifest come from the native build's icon
+# generator; the service worker is written last, named by all of the page.
+web: $(WEB_BUILD)/CMakeCache.txt $(BUILD)/CMakeCache.txt
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target snake40
+	cmake --build $(BUILD) -j $(JOBS) --target snake40-page-icons
 	cp $(WEB_BUILD)/page/snake40.js $(WEB_BUILD)/page/snake40.wasm $(WEB_BUILD)/page/NOTICES.txt \
 	  $(WEB_BUILD)/page/GPL-2.0.txt web/
+	mkdir -p web/icons
+	cp $(BUILD)/page-icons/icon-192.png $(BUILD)/page-icons/icon-512.png web/icons/
+	cmake -DPAGE_DIR=$(abspath web) -DSITE_DIR=$(abspath $(WEB_BUILD))/site -P web/stamp_worker.cmake
 	@echo "make web: web/index.html, web/snake40.js ($$(stat -c %s web/snake40.js) bytes)," \
-	  "web/snake40.wasm ($$(stat -c %s web/snake40.wasm) bytes), web/NOTICES.txt, web/GPL-2.0.txt"
+	  "web/snake40.wasm ($$(stat -c %s web/snake40.wasm) bytes), web/NOTICES.txt, web/GPL-2.0.txt," \
+	  "web/sw.js, web/manifest.webmanifest, web/icons/"
 
+# Serves exactly what is deployed ($(WEB_BUILD)/site: the page's files and its worker).
 serve: web
 	@echo "snake40: open http://127.0.0.1:$(WEB_PORT)/ in a browser (Ctrl+C stops the server)"
-	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory web
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
 
 # The test's node modules, from the npm registry; no browser is downloaded:
 # the test drives Debian's /usr/bin/chromium.
@@ -41,16 +51,30 @@ $(WEB_NODE)/node_modules/playwright-core/package.json: tests/web/package.json te
 # What the page and its test need (scripts/bootstrap web installs them).
 WEB_TOOLS = emcmake node npm chromium
 
-test-web: $(BUILD)/CMakeCache.txt
+# The pages, the replay's picture dumper and the node modules, for the
+# page's tests and its screenshot.
+web-test-pages: $(BUILD)/CMakeCache.txt
 	@for tool in $(WEB_TOOLS); do command -v $$tool >/dev/null || \
 	  { echo "make test-web: $$tool is missing: scripts/bootstrap web" >&2; exit 1; }; done
 	$(MAKE) web
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target snake40-testclock
 	cmake --build $(BUILD) -j $(JOBS) --target snake40-framedump
 	$(MAKE) $(WEB_NODE)/node_modules/playwright-core/package.json
-	NODE_PATH=$(abspath $(WEB_NODE))/node_modules \
-	  SNAKE40_PAGE_DIR=$(abspath web) \
-	  SNAKE40_TEST_PAGE_DIR=$(abspath $(WEB_BUILD))/test-page \
-	  SNAKE40_FRAMEDUMP=$(abspath $(BUILD))/snake40-framedump \
-	  SNAKE40_VERSION=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WEB_BUILD)/CMakeCache.txt) \
-	  node --test tests/web/page_test.js
+
+WEB_TEST_ENV = NODE_PATH=$(abspath $(WEB_NODE))/node_modules \
+  SNAKE40_PAGE_DIR=$(abspath web) \
+  SNAKE40_TEST_PAGE_DIR=$(abspath $(WEB_BUILD))/test-page \
+  SNAKE40_FRAMEDUMP=$(abspath $(BUILD))/snake40-framedump \
+  SNAKE40_VERSION=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WEB_BUILD)/CMakeCache.txt)
+
+test-web: web-test-pages
+	$(WEB_TEST_ENV) node --test --test-concurrency=1 tests/web/*_test.js
+
+# The README's phone screenshot: the page upright on a 390x844 touch screen,
+# with its pad, in a folder of its own (the replay's screenshot test owns the
+# pictures beside docs/screenshots/*.script). Written into the tree only when
+# asked for.
+screenshot-phone: web-test-pages
+	mkdir -p docs/screenshots/page
+	$(WEB_TEST_ENV) node tests/web/phone_screenshot.js docs/screenshots/page/phone.png
+	@echo "make screenshot-phone: docs/screenshots/page/phone.png"

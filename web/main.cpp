@@ -3,6 +3,7 @@
 #include <string>
 
 #include "devices/browser/browser_device.h"
+#include "devices/browser/page_clock.h"
 #include "fontembed/embedded_font.h"
 #include "game/game.h"
 #include "platform/font.h"
@@ -13,11 +14,11 @@ int main() {
     Font font;
     if (!parsePsf1(embeddedFontBytes, embeddedFontSize, font))
       throw PlatformError("the font built into the page is not an 8x8 PSF1 font");
-    const std::unique_ptr<Device> device = openBrowserDevice();
+    const std::unique_ptr<Device> device = openBrowserDevice(openPageClock());
     runProgram(*device, font);
-    showPageNotice("Игра окончена");
+    showPageEnded();
   } catch (const RunEnded&) {
-    showPageNotice("Игра окончена");
+    showPageEnded();
   } catch (const PlatformError& error) {
     showPageNotice((std::string("snake40: ") + error.what()).c_str());
   }

@@ -32,12 +32,18 @@ add_custom_command(
   COMMENT "Embedding the font ${SNAKE40_FONT}"
   VERBATIM)
 
+# The font's bytes, built once for both pages.
+add_library(snake40_embedded_font STATIC ${SNAKE40_FONT_SOURCE})
+target_include_directories(snake40_embedded_font PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools)
+
 # The game throws (a platform failure, the end of a run): exceptions on
 # everywhere, the core included.
 foreach(layer IN LISTS SNAKE40_CORE_LAYERS)
   target_compile_options(${layer} PRIVATE -fexceptions)
 endforeach()
 
+# The page's device and its clocks.
+include(src/devices/browser/browser.cmake)
 
 # Every wait of the game sleeps through Asyncify, which hands the page's one
 # thread back to the browser while the game waits.
@@ -48,14 +54,10 @@ set(SNAKE40_WEB_LINK_OPTIONS
   -sENVIRONMENT=web
   -sINITIAL_MEMORY=16777216)
 
-function(snake40_page target directory)
-  add_executable(${target}
-    web/main.cpp
-    src/devices/browser/browser_device.cpp
-    src/devices/browser/browser_keys.cpp
-    ${SNAKE40_FONT_SOURCE})
-  target_include_directories(${target} PRIVATE tools)
-  target_link_libraries(${target} PRIVATE snake40_game)
+# A page: web/main.cpp on the game, the browser device, the font and a clock.
+function(snake40_page target directory clock)
+  add_executable(${target} web/main.cpp)
+  target_link_libraries(${target} PRIVATE snake40_game snake40_browser ${clock} snake40_embedded_font)
   target_compile_options(${target} PRIVATE -fexceptions)
   target_link_options(${target} PRIVATE ${SNAKE40_WEB_LINK_OPTIONS}
                       "SHELL:--pre-js ${SNAKE40_PAGE_VERSION_JS}")
@@ -85,11 +87,10 @@ function(snake40_page target directory)
   add_dependencies(${target} ${target}-notices)
 endfunction()
 
-# The page as players get it: the real clock.
-snake40_page(snake40 page)
+# The page as players get it: the browser's local time.
+snake40_page(snake40 page snake40_browser_clock)
 
 # The test's page: the clock is fixed by the page's address and advanced like
 # the replay's, and every wait and key is recorded, so that a test can replay
 # the same keys and compare the picture pixel for pixel.
-snake40_page(snake40-testclock test-page)
-target_compile_definitions(snake40-testclock PRIVATE SNAKE40_WEB_TEST_CLOCK=1)
+snake40_page(snake40-testclock test-page snake40_browser_testclock)

@@ -10,8 +10,7 @@ add_library(snake40_terminal STATIC src/devices/terminal/terminal_device.cpp)
 target_link_libraries(snake40_terminal PUBLIC snake40_terminal_keys snake40_systemclock)
 
 # The page's key translation is plain C++, tested natively too.
-add_library(snake40_browser_keys STATIC src/devices/browser/browser_keys.cpp)
-target_link_libraries(snake40_browser_keys PUBLIC snake40_platform)
+include(src/devices/browser/browser.cmake)
 
 set(SNAKE40_DEVICE_LIBS snake40_terminal)
 if(SNAKE40_WINDOW)

@@ -9,7 +9,9 @@ target_link_libraries(snake40-framedump PRIVATE snake40_script snake40_fontfile)
 # Beside snake40 and snake40-replay, where make test-web looks for it.
 set_target_properties(snake40-framedump PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-# The page's key translation, tried on every kind of key a page reports.
-add_executable(browser_keys_tests ${SNAKE40_WEB_TEST_DIR}/browser_keys_test.cpp)
-target_link_libraries(browser_keys_tests PRIVATE snake40_browser_keys GTest::gtest_main)
-gtest_discover_tests(browser_keys_tests)
+# The page's key translation, tried on every kind of key a page reports, and
+# its local time across a daylight-saving change.
+add_executable(browser_tests ${SNAKE40_WEB_TEST_DIR}/browser_keys_test.cpp
+                             ${SNAKE40_WEB_TEST_DIR}/page_time_test.cpp)
+target_link_libraries(browser_tests PRIVATE snake40_browser_keys GTest::gtest_main)
+gtest_discover_tests(browser_tests)

@@ -17,3 +17,20 @@ foreach(size IN LISTS SNAKE40_ICON_SIZES)
   install(FILES "${icon}" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps")
 endforeach()
 add_custom_target(snake40-icons ALL DEPENDS ${SNAKE40_ICONS})
+
+# The page's icons, for its manifest: `make web` puts them beside the page
+# (the emscripten build cannot run the generator). Drawn, never installed.
+set(SNAKE40_PAGE_ICON_SIZES 192 512)
+set(SNAKE40_PAGE_ICONS)
+foreach(size IN LISTS SNAKE40_PAGE_ICON_SIZES)
+  set(icon "${CMAKE_BINARY_DIR}/page-icons/icon-${size}.png")
+  add_custom_command(
+    OUTPUT "${icon}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/page-icons"
+    COMMAND snake40-icongen "${SNAKE40_FONT}" ${size} "${icon}"
+    DEPENDS snake40-icongen
+    COMMENT "Drawing the page's ${size}x${size} icon"
+    VERBATIM)
+  list(APPEND SNAKE40_PAGE_ICONS "${icon}")
+endforeach()
+add_custom_target(snake40-page-icons DEPENDS ${SNAKE40_PAGE_ICONS})

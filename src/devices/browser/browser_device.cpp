@@ -5,18 +5,19 @@
 // the game's stack and rewinds it when the sleep ends). The page's keydown
 // listener calls in while the game sleeps, translates the key at once (so the
 // browser's own use of it can be cancelled there and then) and leaves it with
-// the keys that went down since the last wait; a wait that a key may end wakes.
+// the keys that went down since the last look; the sleeping wait wakes and
+// hands them to the one rule of when a wait ends (platform/wait_rule.h).
 #include "devices/browser/browser_device.h"
 
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 #include "devices/browser/browser_keys.h"
-#include "platform/clock.h"
-#include "platform/cp866.h"
 #include "platform/ega_palette.h"
+#include "platform/russian_layout.h"
+#include "platform/wait_rule.h"
 
 namespace snake40 {
 
@@ -36,41 +37,66 @@ constexpr std::uint32_t canvasColours[16] = {
     canvasColour(egaPalette[12]), canvasColour(egaPalette[13]), canvasColour(egaPalette[14]),
     canvasColour(egaPalette[15])};
 
-// The keys that went down since the last drain, in order. A wait drains them
-// at least every 100 ms, so the room is never reached by a player; past it a
+// The keys that went down since the last look, in order. A wait looks at
+// least every 100 ms, so the room is never reached by a player; past it a
 // key is dropped, as the keyboard queue drops one that finds it full.
 constexpr int pendingRoom = 64;
+struct PendingKey {
+  BrowserKey key;
+  bool byTouch = false;  // a swipe, a tap or the pad: not a key of the question
+};
 struct PendingKeys {
-  BrowserKey keys[pendingRoom] = {};
+  PendingKey keys[pendingRoom] = {};
   int first = 0;
   int count = 0;
 };
 PendingKeys pendingKeys;
 bool takingKeys = false;
+// The built-in Cyrillic layout, off at start.
+LayoutSwitch layoutSwitch;
+
+void addPending(const PendingKey& key) {
+  if (pendingKeys.count == pendingRoom) return;
+  pendingKeys.keys[(pendingKeys.first + pendingKeys.count) % pendingRoom] = key;
+  ++pendingKeys.count;
+}
 
 // What the keydown listener is told back.
 constexpr int keepFromBrowser = 1;
-constexpr int keyWentDown = 2;
+constexpr int keyDownSeen = 2;
 
 }  // namespace
 
 }  // namespace snake40
 
-// Called by the page's keydown listener with KeyboardEvent.key and the
-// modifiers (1 Ctrl, 2 Alt, 4 the system key); tells it whether to cancel the
-// browser's own use of the key and whether a key went down.
-extern "C" EMSCRIPTEN_KEEPALIVE int snake40_keyDown(const char* key, int modifierBits) {
+// Called for every key going down in the page: KeyboardEvent.key, KeyboardEvent.code
+// and the modifiers (1 Ctrl, 2 Alt, 4 the system key, 8 Shift, 16 Caps Lock
+// on), and 32 for a key that a touch on the picture or the pad made; tells
+// the page whether to cancel the browser's own use of the key and whether a
+// key went down.
+extern "C" EMSCRIPTEN_KEEPALIVE int snake40_keyDown(const char* key, const char* code,
+                                                    int modifierBits) {
   using namespace snake40;
   if (!takingKeys) return 0;
+  if (rightCtrlCode == code)
+    rightCtrlDown(layoutSwitch);
+  else
+    otherKeyDown(layoutSwitch);
   const BrowserModifiers modifiers{(modifierBits & 1) != 0, (modifierBits & 2) != 0,
-                                   (modifierBits & 4) != 0};
-  const BrowserKey translated = translateBrowserKey(key, modifiers);
-  if (translated.use == BrowserKeyUse::ignored) return 0;
-  if (pendingKeys.count < pendingRoom) {
-    pendingKeys.keys[(pendingKeys.first + pendingKeys.count) % pendingRoom] = translated;
-    ++pendingKeys.count;
-  }
-  return keyWentDown | (browserTakesKey(translated.use) ? keepFromBrowser : 0);
+                                   (modifierBits & 4) != 0, (modifierBits & 8) != 0,
+                                   (modifierBits & 16) != 0};
+  const BrowserKey translated = translateBrowserKey(key, code, modifiers, layoutSwitch.cyrillic);
+  addPending(PendingKey{translated, (modifierBits & 32) != 0});
+  return keyDownSeen | (browserTakesKey(translated.use) ? keepFromBrowser : 0);
+}
+
+// Called by the page's keyup listener with KeyboardEvent.code: Right Ctrl let
+// go with no other key since it went down switches the Cyrillic layout. Tells
+// the page whether the layout is now Cyrillic.
+extern "C" EMSCRIPTEN_KEEPALIVE int snake40_keyUp(const char* code) {
+  using namespace snake40;
+  if (takingKeys && rightCtrlCode == code) rightCtrlUp(layoutSwitch);
+  return layoutSwitch.cyrillic ? 1 : 0;
 }
 
 namespace snake40 {
@@ -80,7 +106,9 @@ namespace {
 // The page's side, in JavaScript.
 // clang-format off
 // Finds the canvas, starts the keydown listener and takes the loading notice
-// away; 0 when the page has no canvas to draw on.
+// away; 0 when the page has no canvas to draw on. The page's own controls
+// (touch, the question's keys, the pause button) press keys through
+// Module.snake40Page.press(key, code, bits), as the listener does.
 EM_JS(int, attachPage, (), {
   const canvas = document.getElementById('screen');
   const context = canvas && canvas.getContext && canvas.getContext('2d');
@@ -88,19 +116,18 @@ EM_JS(int, attachPage, (), {
   const page = {canvas : canvas, context : context, wake : null, audio : null};
   page.caret = document.getElementById('caret');
   page.notice = document.getElementById('notice');
-  page.listener = (event) => {
-    if (event.isComposing) return;
-    // AltGr types characters on many layouts and reports itself as Ctrl and Alt.
-    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
-    const bits = (event.ctrlKey && !altGraph ? 1 : 0) | (event.altKey && !altGraph ? 2 : 0) |
-                 (event.metaKey ? 4 : 0);
+  page.paused = document.getElementById('paused');
+  // A string for a call into the game, on its stack (restored after the call).
+  const onStack = (value) => {
+    const length = lengthBytesUTF8(value) + 1;
+    const bytes = stackAlloc(length);
+    stringToUTF8(value, bytes, length);
+    return bytes;
+  };
+  page.press = (key, code, bits) => {
     const stack = stackSave();
-    const length = lengthBytesUTF8(event.key) + 1;
-    const key = stackAlloc(length);
-    stringToUTF8(event.key, key, length);
-    const answer = Module['_snake40_keyDown'](key, bits);
+    const answer = Module['_snake40_keyDown'](onStack(key), onStack(code), bits);
     stackRestore(stack);
-    if (answer & 1) event.preventDefault();
     // A sound may start only after a key of the player's: the beep is made ready here.
     if (!page.audio && window.AudioContext) {
       try {
@@ -110,8 +137,26 @@ EM_JS(int, attachPage, (), {
       }
     }
     if ((answer & 2) && page.wake) page.wake();
+    return (answer & 1) != 0;
+  };
+  page.listener = (event) => {
+    // AltGr types characters on many layouts and reports itself as Ctrl and Alt.
+    const state = (name) => Boolean(event.getModifierState && event.getModifierState(name));
+    const altGraph = state('AltGraph');
+    const bits = (event.ctrlKey && !altGraph ? 1 : 0) | (event.altKey && !altGraph ? 2 : 0) |
+                 (event.metaKey ? 4 : 0) | (event.shiftKey ? 8 : 0) | (state('CapsLock') ? 16 : 0);
+    if (page.press(String(event.key), String(event.code), bits)) event.preventDefault();
+  };
+  // «РУС» beside the picture while the built-in Cyrillic layout is on.
+  page.layout = document.getElementById('layout');
+  page.upListener = (event) => {
+    const stack = stackSave();
+    const cyrillic = Module['_snake40_keyUp'](onStack(String(event.code))) != 0;
+    stackRestore(stack);
+    if (page.layout) page.layout.hidden = !cyrillic;
   };
   window.addEventListener('keydown', page.listener);
+  window.addEventListener('keyup', page.upListener);
   if (page.notice) page.notice.hidden = true;
   Module['snake40Page'] = page;
   return 1;
@@ -120,7 +165,12 @@ EM_JS(int, attachPage, (), {
 EM_JS(void, detachPage, (), {
   const page = Module['snake40Page'];
   window.removeEventListener('keydown', page.listener);
+  window.removeEventListener('keyup', page.upListener);
   if (page.caret) page.caret.hidden = true;
+  if (page.paused) page.paused.hidden = true;
+  document.body.dataset.wait = 'ended';
+  document.body.dataset.paused = 'no';
+  document.dispatchEvent(new Event('snake40'));
 });
 
 // The image over the device's pixels is made once (and again only should
@@ -134,10 +184,14 @@ EM_JS(void, showPixels, (const std::uint32_t* rgba, int width, int height), {
   page.context.putImageData(page.image, 0, 0);
 });
 
-// Tells the page which wait the game is in (the canvas's data-wait), for
-// anyone who watches the page from outside.
+// Tells the page which wait the game is in (data-wait of the canvas and the
+// page's body, and an event "snake40" on the document): the page shows the
+// question's keys only while the question waits.
 EM_JS(void, markWait, (const char* kind), {
-  Module['snake40Page'].canvas.dataset.wait = UTF8ToString(kind);
+  const wait = UTF8ToString(kind);
+  Module['snake40Page'].canvas.dataset.wait = wait;
+  document.body.dataset.wait = wait;
+  document.dispatchEvent(new Event('snake40'));
 });
 
 // The caret stands over the picture, not in it: the canvas holds only the
@@ -156,9 +210,17 @@ EM_JS(void, hideCaret, (), {
   if (caret) caret.hidden = true;
 });
 
+// «пауза» beside the picture while the machine is paused, never on it.
+EM_JS(void, showPaused, (int paused), {
+  const page = Module['snake40Page'];
+  if (page.paused) page.paused.hidden = !paused;
+  document.body.dataset.paused = paused ? 'yes' : 'no';
+  document.dispatchEvent(new Event('snake40'));
+});
+
 // Sleeps until a key goes down or the milliseconds have passed (no limit when
 // negative). The game's stack is unwound meanwhile: the page stays live.
-EM_ASYNC_JS(void, sleepUntilKeyDown, (double ms), {
+EM_ASYNC_JS(void, sleepUntilKeyDown, (int ms), {
   const page = Module['snake40Page'];
   await new Promise((resolve) => {
     let timer = 0;
@@ -171,164 +233,41 @@ EM_ASYNC_JS(void, sleepUntilKeyDown, (double ms), {
   });
 });
 
-// The game reads the clock many times a frame: the time zone's offset is
-// looked up again at most once a second, so a reading makes no Date.
-EM_JS(int, localHundredthsSinceMidnight, (), {
-  const now = Date.now();
-  let zone = Module['snake40Zone'];
-  if (!zone || now - zone.checked >= 1000 || now < zone.checked) {
-    zone = {checked: now, offsetMs: new Date(now).getTimezoneOffset() * 60000};
-    Module['snake40Zone'] = zone;
-  }
-  const dayMs = 86400000;
-  return Math.floor(((((now - zone.offsetMs) % dayMs) + dayMs) % dayMs) / 10);
-});
-
 // A short square tone, as the PC speaker gave it.
-EM_JS(void, playBeep, (), {
+EM_JS(void, playBeep, (int hz, int ms), {
   const audio = Module['snake40Page'].audio;
   if (!audio) return;
   try {
     const tone = audio.createOscillator();
     const volume = audio.createGain();
     tone.type = 'square';
-    tone.frequency.value = 800;
+    tone.frequency.value = hz;
     volume.gain.value = 0.05;
     tone.connect(volume).connect(audio.destination);
     tone.start();
-    tone.stop(audio.currentTime + 0.12);
+    tone.stop(audio.currentTime + ms / 1000);
   } catch (error) {
   }
 });
 
-EM_JS(void, showNoticeText, (const char* text), {
+EM_JS(void, showNoticeText, (const char* text, int ended), {
   const notice = document.getElementById('notice');
   if (!notice) return;
   notice.textContent = UTF8ToString(text);
   notice.hidden = false;
+  const again = document.getElementById('again');
+  if (ended && again) again.hidden = false;
 });
 
 // clang-format on
 
-#if SNAKE40_WEB_TEST_CLOCK
-// The test page: the clock is a virtual time of day that moves as the replay's
-// scripted clock does (set from the page's address, ?clock=HH:MM:SS.CC&pace=N,
-// and advanced by the pace at every frame pause and by 4.01 s when the start
-// pause runs its full length), and every call of the game, and every key taken,
-// is recorded in Module.snake40Test.events so that a test can replay them.
-// clang-format off
-EM_JS(int, testClockSetting, (int which), {
-  const query = new URLSearchParams(location.search);
-  if (which == 0) {
-    const text = query.get('clock') || '00:00:00.00';
-    const fields = text.split(/[:.]/).map((field) => field.length == 2 ? Number(field) : NaN);
-    if (text.length != 11 || fields.length != 4 || fields.some((field) => !(field >= 0)) ||
-        fields[0] > 23 || fields[1] > 59 || fields[2] > 59)
-      return -1;
-    return ((fields[0] * 60 + fields[1]) * 60 + fields[2]) * 100 + fields[3];
-  }
-  const pace = Number(query.get('pace') || '0');
-  return Number.isInteger(pace) && pace >= 0 && pace <= 100000 ? pace : -1;
-});
-
-EM_JS(void, testRecord, (const char* kind, const char* detail), {
-  const test = Module['snake40Test'] || (Module['snake40Test'] = {events : []});
-  test.events.push({kind : UTF8ToString(kind), detail : UTF8ToString(detail)});
-});
-// clang-format on
-
-// The replay script's line for a press.
-void recordPress(KeyPress press) {
-  struct Named {
-    KeyPress press;
-    const char* name;
-  };
-  static constexpr Named named[] = {
-      {{0, 72}, "up"},          {{0, 80}, "down"},      {{0, 75}, "left"},
-      {{0, 77}, "right"},       {{0, 71}, "home"},      {{0, 79}, "end"},
-      {{0, 82}, "ins"},         {{0, 83}, "del"},       {{0, 115}, "ctrl-left"},
-      {{0, 116}, "ctrl-right"}, {{0, 117}, "ctrl-end"}, {{13, 28}, "enter"},
-      {{8, 14}, "backspace"},   {{9, 15}, "tab"},       {{27, 1}, "esc"},
-      {{32, 57}, "space"},
-  };
-  char line[32] = {};
-  for (const Named& key : named) {
-    if (key.press.character == press.character && key.press.scanCode == press.scanCode) {
-      std::snprintf(line, sizeof line, "%s", key.name);
-      testRecord("press", line);
-      return;
-    }
-  }
-  if (press.character == 0 && press.scanCode >= 59 && press.scanCode <= 68) {
-    std::snprintf(line, sizeof line, "f%d", press.scanCode - 58);
-    testRecord("press", line);
-    return;
-  }
-  const int length = encodeUtf8(cp866ToUnicode(press.character), line);
-  line[length] = '\0';
-  testRecord("type", line);
-}
-
-void record(const char* kind, const char* detail) {
-  testRecord(kind, detail);
-}
-
-class PageClock {
- public:
-  PageClock() : hundredths_(testClockSetting(0)), paceHundredths_(testClockSetting(1)) {
-    if (hundredths_ < 0 || paceHundredths_ < 0)
-      throw PlatformError("the test page wants ?clock=HH:MM:SS.CC&pace=N (0 to 100000)");
-  }
-  long hundredths() const { return hundredths_; }
-  void advance(long hundredths) { hundredths_ = clockAfter(hundredths_, hundredths); }
-  long paceHundredths() const { return paceHundredths_; }
-
- private:
-  long hundredths_ = 0;
-  long paceHundredths_ = 0;
-};
-#else
-void recordPress(KeyPress) {}
-void record(const char*, const char*) {}
-
-// The page's clock: the browser's local time; nothing moves it but time.
-class PageClock {
- public:
-  long hundredths() const { return localHundredthsSinceMidnight(); }
-  void advance(long) {}
-  long paceHundredths() const { return 0; }
-};
-#endif
-
-const char* waitName(WaitKind kind) {
-  switch (kind) {
-    case WaitKind::startPause:
-      return "startPause";
-    case WaitKind::framePause:
-      return "framePause";
-    case WaitKind::flashFill:
-      return "flashFill";
-    case WaitKind::keyWait:
-      return "keyWait";
-  }
-  return "";
-}
-
-// The caret takes the colour of the text before it on its row.
-int caretColour(const Picture& picture) {
-  if (picture.caretRow < 1 || picture.caretRow > screenRows) return 7;
-  const Cell* row = picture.cells[picture.caretRow - 1];
-  for (int column = picture.caretColumn; column >= 1; --column) {
-    if (column > screenColumns) continue;
-    const Cell& cell = row[column - 1];
-    if (cell.character != 0 && cell.character != ' ') return cell.colour & 15;
-  }
-  return 7;
+std::int64_t nowMs() {
+  return static_cast<std::int64_t>(std::floor(emscripten_get_now()));
 }
 
 class BrowserDevice final : public Device {
  public:
-  BrowserDevice() {
+  explicit BrowserDevice(std::unique_ptr<PageClock> clock) : clock_(std::move(clock)) {
     if (attachPage() == 0) throw PlatformError("the page has no canvas to draw the game on");
     takingKeys = true;
   }
@@ -336,84 +275,83 @@ class BrowserDevice final : public Device {
   ~BrowserDevice() override { stop(); }
 
   bool wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) override {
-    // The deadline is taken first: showing the picture never lengthens the wait.
-    const double deadline = emscripten_get_now() + durationMs;
+    // The clock starts first: showing the picture never lengthens the wait.
+    WaitClock wait = startWait(waitFor(kind), durationMs, nowMs());
     present(picture);
     if (waitName(kind) != markedWait_) markWait(waitName(kind));
     markedWait_ = waitName(kind);
-    record("wait", waitName(kind));
-    switch (kind) {
-      case WaitKind::startPause:
-        for (;;) {
-          if (drain(queue)) return true;
-          const double left = deadline - emscripten_get_now();
-          if (left <= 0) break;
-          sleepUntilKeyDown(left);
-        }
-        clock_.advance(durationMs / 10);  // the whole pause
-        return false;
-      case WaitKind::keyWait:
-        if (queue.count > 0) return true;
-        if (picture.caretVisible) {
-          const Rgb& rgb = egaPalette[caretColour(picture)];
-          showCaret(picture.caretRow, picture.caretColumn, rgb.red, rgb.green, rgb.blue);
-        }
-        while (queue.count == 0) {
-          drain(queue);
-          if (queue.count == 0) sleepUntilKeyDown(-1);
-        }
-        hideCaret();
-        return true;
-      case WaitKind::framePause:
-      case WaitKind::flashFill: {
-        // Keys wait in the page meanwhile; nothing takes them before the wait ends.
-        const double left = deadline - emscripten_get_now();
-        if (left > 0) emscripten_sleep(static_cast<unsigned>(left + 0.999));
-        drain(queue);
-        if (kind == WaitKind::framePause) clock_.advance(clock_.paceHundredths());
-        return false;
-      }
+    clock_->waitBegins(kind);
+    const bool caret = kind == WaitKind::keyWait && picture.caretVisible;
+    if (caret) {
+      const Rgb& rgb = egaPalette[picture.caretColour & 15];
+      showCaret(picture.caretRow, picture.caretColumn, rgb.red, rgb.green, rgb.blue);
     }
-    return false;
+    runWait(wait, queue);
+    if (caret) hideCaret();
+    const bool byKey = endedByKey(wait);
+    clock_->waitEnded(kind, durationMs, byKey);
+    return byKey;
   }
 
+  // Takes the keys that went down; waits only while the machine is paused.
   void collectKeys(KeyQueue& queue) override {
-    record("collect", "");
-    drain(queue);
+    clock_->pollBegins();
+    WaitClock poll = startWait(WaitFor::keyPoll, 0, nowMs());
+    runWait(poll, queue);
   }
 
-  TimeOfDay timeOfDay() override { return timeOfDayAt(clock_.hundredths()); }
+  TimeOfDay timeOfDay() override { return clock_->timeOfDay(); }
 
-  void beep() override { playBeep(); }
+  void beep() override { playBeep(beepHz, beepMs); }
 
   void close() override { stop(); }
 
  private:
-  // Moves the keys that went down into the queue (a press that finds it full
-  // is dropped there); true when any key went down, a modifier alone included.
-  bool drain(KeyQueue& queue) {
-    const bool wentDown = pendingKeys.count > 0;
+  void runWait(WaitClock& wait, KeyQueue& queue) {
+    for (;;) {
+      takePending(wait, queue);
+      const std::int64_t now = nowMs();
+      if (waitOver(wait, queue.count, now)) break;
+      showPausedOnce(wait.paused);
+      sleepUntilKeyDown(sleepMs(wait, queue.count, now));
+    }
+    showPausedOnce(false);
+  }
+
+  // Hands every key that went down to the rule, and queues the presses it lets through.
+  void takePending(WaitClock& wait, KeyQueue& queue) {
     while (pendingKeys.count > 0) {
-      const BrowserKey key = pendingKeys.keys[pendingKeys.first];
+      const PendingKey pending = pendingKeys.keys[pendingKeys.first];
       pendingKeys.first = (pendingKeys.first + 1) % pendingRoom;
       --pendingKeys.count;
-      if (key.use == BrowserKeyUse::press) {
-        pushKey(queue, key.press);
-        recordPress(key.press);
-      } else {
-        record("down", "");
+      // The flash and the question take no touch: a tap would type a blank
+      // into the answer. Only the question's own keys answer it.
+      if (pending.byTouch && (wait.what == WaitFor::flashFill || wait.what == WaitFor::keyWait))
+        continue;
+      const BrowserKey& key = pending.key;
+      const bool startWasOn = wait.what == WaitFor::startPause && !wait.keyWentDown;
+      if (keyWentDown(wait, key.down, nowMs())) {
+        if (key.use == BrowserKeyUse::press) {
+          pushKey(queue, key.press);
+          clock_->pressQueued(key.press);
+          continue;
+        }
       }
+      if (startWasOn && wait.keyWentDown) clock_->startPauseEndedWithoutPress();
     }
-    return wentDown;
+  }
+
+  void showPausedOnce(bool paused) {
+    if (paused == pausedShown_) return;
+    showPaused(paused ? 1 : 0);
+    pausedShown_ = paused;
   }
 
   void present(const Picture& picture) {
-    if (presented_ && picture.generation == presentedGeneration_) return;
+    if (!changedSinceShown(picture, shown_)) return;
     for (int i = 0; i < pixelWidth * pixelHeight; ++i)
       rgba_[i] = canvasColours[picture.pixels[i] & 15];
     showPixels(rgba_, pixelWidth, pixelHeight);
-    presented_ = true;
-    presentedGeneration_ = picture.generation;
   }
 
   void stop() {
@@ -423,22 +361,25 @@ class BrowserDevice final : public Device {
     detachPage();
   }
 
-  PageClock clock_;
-
+  std::unique_ptr<PageClock> clock_;
   std::uint32_t rgba_[pixelWidth * pixelHeight] = {};
-  bool presented_ = false;
-  std::uint64_t presentedGeneration_ = 0;
+  ShownMark shown_;
   const char* markedWait_ = nullptr;
+  bool pausedShown_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Device> openBrowserDevice() {
-  return std::make_unique<BrowserDevice>();
+std::unique_ptr<Device> openBrowserDevice(std::unique_ptr<PageClock> clock) {
+  return std::make_unique<BrowserDevice>(std::move(clock));
 }
 
 void showPageNotice(const char* utf8Text) {
-  showNoticeText(utf8Text);
+  showNoticeText(utf8Text, 0);
+}
+
+void showPageEnded() {
+  showNoticeText("Игра окончена", 1);
 }
 
 }  // namespace snake40

@@ -1,0 +1,45 @@
+# stamp_worker.cmake -- writes the page's service worker, its cache named by the page's content
+#
+#   cmake -DPAGE_DIR=web [-DSITE_DIR=build-web/site] -P web/stamp_worker.cmake
+#
+# Reads the files the page is made of in PAGE_DIR and writes PAGE_DIR/sw.js
+# from sw.js.in beside this script: the files to store, and a cache name
+# taken from a SHA-256 of all of them. With SITE_DIR, puts exactly the page's
+# files and its worker there, as they are deployed.
+if(NOT PAGE_DIR)
+  message(FATAL_ERROR "stamp_worker.cmake wants -DPAGE_DIR=the page's directory")
+endif()
+
+# Everything the page needs to start and to be installed.
+set(page_files
+  index.html
+  snake40.js
+  snake40.wasm
+  manifest.webmanifest
+  icons/icon-192.png
+  icons/icon-512.png
+  NOTICES.txt
+  GPL-2.0.txt)
+
+set(hashes "")
+set(SNAKE40_PAGE_FILES "'./'")
+foreach(file IN LISTS page_files)
+  if(NOT EXISTS "${PAGE_DIR}/${file}")
+    message(FATAL_ERROR "stamp_worker.cmake: ${PAGE_DIR}/${file} is missing")
+  endif()
+  file(SHA256 "${PAGE_DIR}/${file}" hash)
+  string(APPEND hashes "${file} ${hash}\n")
+  string(APPEND SNAKE40_PAGE_FILES ", '${file}'")
+endforeach()
+string(SHA256 SNAKE40_PAGE_HASH "${hashes}")
+string(SUBSTRING "${SNAKE40_PAGE_HASH}" 0 16 SNAKE40_PAGE_HASH)
+configure_file("${CMAKE_CURRENT_LIST_DIR}/sw.js.in" "${PAGE_DIR}/sw.js" @ONLY)
+message(STATUS "The page's service worker: cache snake40-${SNAKE40_PAGE_HASH}")
+
+if(SITE_DIR)
+  file(REMOVE_RECURSE "${SITE_DIR}")
+  foreach(file IN LISTS page_files ITEMS sw.js)
+    get_filename_component(folder "${SITE_DIR}/${file}" DIRECTORY)
+    file(COPY "${PAGE_DIR}/${file}" DESTINATION "${folder}")
+  endforeach()
+endif()

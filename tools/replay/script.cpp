@@ -274,6 +274,22 @@ bool parseLine(std::string_view raw, PngLines pngLines, ScriptLine& line, bool& 
     }
     return true;
   }
+  if (word == "clocks") {
+    line.command = Command::clocks;
+    if (arguments == 0 || arguments > clocksRoom) {
+      why = "expected: clocks HH:MM:SS.CC ... (1 to 1000 readings)";
+      return false;
+    }
+    for (std::size_t i = 1; i < tokens.size(); ++i) {
+      std::int64_t reading = 0;
+      if (!parseClock(tokens[i], reading)) {
+        why = "the clock is written HH:MM:SS.CC, hours 00 to 23";
+        return false;
+      }
+      line.readings.push_back(reading);
+    }
+    return true;
+  }
   if (word == "pace" || word == "seed" || word == "frames") {
     const bool pace = word == "pace", seed = word == "seed";
     line.command = pace ? Command::pace : seed ? Command::seed : Command::frames;

@@ -14,6 +14,7 @@ namespace snake40::replay {
 
 enum class Command {
   clock,   // value: hundredths since midnight
+  clocks,  // readings: the game's next clock readings, in hundredths since midnight
   pace,    // value: hundredths per frame pause
   seed,    // value: the generator's state
   start,   // presses: the key that ends the start pause, if any
@@ -75,7 +76,11 @@ struct ScriptLine {
   ListName list = ListName::banana;
   std::int32_t numbers[3] = {};
   std::string text;  // code page 866 bytes of set lastClockText; png's NAME
+  std::vector<std::int64_t> readings;  // of clocks
 };
+
+// The most readings one clocks line gives.
+inline constexpr std::size_t clocksRoom = 1000;
 
 struct Script {
   std::vector<ScriptLine> lines;

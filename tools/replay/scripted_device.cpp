@@ -51,6 +51,9 @@ void printList(std::FILE* out, const char* name, const List& list, Print print) 
 }  // namespace
 
 TimeOfDay ScriptedDevice::timeOfDay() {
+  // A reading a clocks line gave: the clock then stands there and goes on from it.
+  if (readings_ != nullptr && readingsTaken_ < readings_->size())
+    clockHundredths_ = (*readings_)[readingsTaken_++];
   return timeOfDayAt(clockHundredths_);
 }
 
@@ -145,6 +148,11 @@ void ScriptedDevice::obey(const ScriptLine& line) {
   switch (line.command) {
     case Command::clock:
       clockHundredths_ = line.value;
+      readings_ = nullptr;  // the readings not taken yet are dropped
+      break;
+    case Command::clocks:
+      readings_ = &line.readings;
+      readingsTaken_ = 0;
       break;
     case Command::pace:
       paceHundredths_ = line.value;

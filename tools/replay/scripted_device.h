@@ -13,6 +13,7 @@
 #include <deque>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/device.h"
 #include "replay/script.h"
@@ -61,6 +62,9 @@ class ScriptedDevice : public Device {
   std::size_t next_ = 0;
   Stage stage_ = Stage::beforeStart;
   std::int64_t clockHundredths_ = 0;
+  // The readings of the last clocks line, and how many the game has taken.
+  const std::vector<std::int64_t>* readings_ = nullptr;
+  std::size_t readingsTaken_ = 0;
   std::int64_t paceHundredths_ = 0;
   std::int64_t framesLeft_ = 0;
   std::int64_t frameOfGame_ = 0;

@@ -1,6 +1,11 @@
 # app.cmake -- the snake40 program: picks a device, answers --help and --version
-add_executable(snake40 src/app/main.cpp)
-target_link_libraries(snake40 PRIVATE snake40_game ${SNAKE40_DEVICE_LIBS} snake40_fontfile)
+# A replay script shown on a real device (snake40 --play).
+add_library(snake40_playback STATIC src/app/playback.cpp)
+target_link_libraries(snake40_playback PUBLIC snake40_script snake40_systemclock)
+
+add_executable(snake40 src/app/main.cpp src/app/demo.cpp)
+target_link_libraries(snake40 PRIVATE snake40_game ${SNAKE40_DEVICE_LIBS} snake40_fontfile
+                      snake40_recorder snake40_playback)
 if(SNAKE40_WINDOW)
   target_compile_definitions(snake40 PRIVATE SNAKE40_HAVE_WINDOW=1)
 endif()

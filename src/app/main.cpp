@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/demo.h"
 #include "devices/terminal/terminal_device.h"
 #include "game/game.h"
 #include "platform/font.h"
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: snake40 [--help] [--version]\n"
+    "usage: snake40 [--help] [--version] [--record FILE | --play FILE]\n"
     "\n"
     "Steer the snake with the arrow keys; the space bar fires while ammunition\n"
     "lasts. Eat bananas ( ), avoid bombs *, pick up crates of rounds, collect\n"
@@ -25,7 +26,10 @@ constexpr const char* usage =
     "\n"
     "The game plays in a window when a graphical display can be opened, and in\n"
     "the terminal otherwise. SNAKE40_DISPLAY=window or SNAKE40_DISPLAY=terminal\n"
-    "chooses one.\n";
+    "chooses one.\n"
+    "\n"
+    "--record FILE writes the game into FILE as it is played, as a replay script;\n"
+    "--play FILE shows a recorded game (or any replay script) again: Esc ends it.\n";
 
 #if SNAKE40_HAVE_WINDOW
 // A window is looked for by default only where a desktop says a visible one
@@ -66,7 +70,8 @@ std::unique_ptr<snake40::Device> openDevice() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Only --help and --version are answered; any other argument is ignored.
+  // Only --help and --version are answered, and --record and --play taken;
+  // any other argument is ignored.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("snake40 %s\nLicense: MIT\n", SNAKE40_VERSION);
@@ -77,14 +82,19 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  snake40::Demo demo;
+  if (!demo.takeArguments(argc, argv)) return 1;
+  int status = 0;
   try {
     const snake40::Font font = snake40::loadConsoleFont(snake40::fontPath());
     std::unique_ptr<snake40::Device> device = openDevice();
-    return snake40::runProgram(*device, font);
+    status = demo.run(*device, font);
   } catch (const snake40::RunEnded& ended) {
-    return ended.exitStatus;
+    status = ended.exitStatus;
   } catch (const std::exception& error) {  // a PlatformError, or anything unforeseen
     std::fprintf(stderr, "snake40: %s\n", error.what());
-    return 1;
+    status = 1;
   }
+  // The display is given back: now what became of a recording or a playback.
+  return demo.finish(status);
 }

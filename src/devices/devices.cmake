@@ -35,3 +35,8 @@ if(SNAKE40_WINDOW)
                         Threads::Threads ${CMAKE_DL_LIBS})
   list(APPEND SNAKE40_DEVICE_LIBS snake40_window)
 endif()
+
+# The recorder: stands between the game and any of the devices above and
+# writes the game down as a replay script.
+add_library(snake40_recorder STATIC src/devices/recorder/recording_device.cpp)
+target_link_libraries(snake40_recorder PUBLIC snake40_platform snake40_systemclock)

@@ -23,7 +23,11 @@ ALLOWED = {
     "src/devices/terminal": {"src/platform"},
     "src/devices/window": {"src/platform"},
     "src/devices/browser": {"src/platform"},
-    "src/app": {"src/game", "src/devices/terminal", "src/devices/window", "src/platform"},
+    "src/devices/recorder": {"src/platform"},
+    # The program picks a device, may record on it, and plays scripts on it
+    # (--play), with the replay's scripted device.
+    "src/app": {"src/game", "src/devices/terminal", "src/devices/window", "src/devices/recorder",
+                "src/platform", "tools/replay"},
     "tools/replay": {"src/game", "src/state", "src/screen", "src/platform", "tools/png"},
     "tools/icongen": {"src/platform", "tools/png"},
     "tools/png": set(),

@@ -25,6 +25,12 @@ CASES = [
     ("src/devices/terminal/terminal_device.cpp", "screen/keyboard.h", False),
     ("src/app/main.cpp", "devices/window/window_device.h", True),
     ("src/app/main.cpp", "field/spawn.h", False),
+    ("src/devices/recorder/recording_device.cpp", "platform/pc_keys.h", True),
+    ("src/devices/recorder/recording_device.cpp", "game/game.h", False),
+    ("src/devices/recorder/recording_device.cpp", "replay/script.h", False),
+    ("src/app/demo.cpp", "devices/recorder/recording_device.h", True),
+    ("src/app/playback.cpp", "replay/scripted_device.h", True),
+    ("src/devices/terminal/terminal_device.cpp", "devices/recorder/recording_device.h", False),
     ("tools/replay/script.cpp", "state/game_state.h", True),
     ("tools/replay/script.cpp", "devices/terminal/terminal_device.h", False),
     ("tools/replay/scripted_device.cpp", "png/png_file.h", True),
@@ -41,8 +47,10 @@ HEADERS = ["src/state/game_state.h", "src/platform/device.h", "src/platform/wind
            "src/screen/text_screen.h", "src/screen/keyboard.h", "src/snake/snake.h",
            "src/field/spawn.h", "src/devices/terminal/terminal_device.h",
            "src/devices/terminal/terminal_keys.h", "src/devices/window/window_device.h",
-           "src/devices/browser/browser_device.h", "tools/replay/script.h",
-           "src/platform/ega_palette.h", "tools/png/png_file.h"]
+           "src/devices/browser/browser_device.h", "src/devices/recorder/recording_device.h",
+           "src/platform/pc_keys.h", "src/game/game.h", "tools/replay/script.h",
+           "tools/replay/scripted_device.h", "src/platform/ega_palette.h",
+           "tools/png/png_file.h"]
 
 
 def write(root, path, text=""):

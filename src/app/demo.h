@@ -1,0 +1,45 @@
+// demo.h -- snake40 --record FILE and --play FILE: a game kept as a replay script, and shown again
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+#include "devices/recorder/recording_device.h"
+#include "platform/device.h"
+#include "platform/font.h"
+#include "replay/script.h"
+#include "replay/scripted_device.h"
+
+namespace snake40 {
+
+class Demo {
+ public:
+  Demo() = default;
+  ~Demo();
+  Demo(const Demo&) = delete;
+  Demo& operator=(const Demo&) = delete;
+
+  // Takes --record FILE or --play FILE from the command line. The file to
+  // record into is opened, and a script to play is read and checked, before
+  // any display is touched: on a mistake prints one line and returns false.
+  bool takeArguments(int argc, char** argv);
+
+  // Runs the program on the device: as it is, written down as it is played,
+  // or playing the script.
+  int run(Device& device, const Font& font);
+
+  // Called once the device has given the display back: closes the recording
+  // and says on one line what went wrong with it or with the script played.
+  // Returns the program's exit status.
+  int finish(int status);
+
+ private:
+  const char* recordPath_ = nullptr;
+  const char* playPath_ = nullptr;
+  RecordFile recording_;
+  replay::Script script_;
+  std::FILE* nowhere_ = nullptr;  // where a played script's dumps and event lines go
+  std::unique_ptr<replay::ScriptedDevice> scripted_;
+};
+
+}  // namespace snake40

@@ -1,0 +1,11 @@
+# Recording a game and playing it back: the recorded game replayed wait for
+# wait, the playback's pace and keys, and both played for real in a terminal
+# and a window.
+add_executable(demo_tests
+  demo/player_device.cpp
+  demo/recording_test.cpp
+)
+target_include_directories(demo_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(demo_tests PRIVATE snake40_recorder snake40_script snake40_fontfile
+                      GTest::gtest_main)
+gtest_discover_tests(demo_tests)

@@ -7,10 +7,14 @@
 // the end of the first frame to the program's end nothing may be allocated.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
 
 #include "alloc/allocation_count.h"
 #include "alloc/busy_device.h"
+#include "devices/recorder/recording_device.h"
 #include "game/game.h"
 #include "platform/font.h"
 
@@ -64,6 +68,38 @@ TEST(NoAllocationWhilePlaying, TenThousandBusyFramesAllocateNothing) {
   EXPECT_GT(seen.prizesGone, 0);
   EXPECT_GT(seen.beeps, 0);  // Up in the line editor
   EXPECT_GT(seen.realClockReads, seen.frames);
+}
+
+// The same run written down as it is played: the recording's lines, its
+// writes to the file and its clock readings allocate nothing either.
+TEST(NoAllocationWhilePlaying, ARecordedRunAllocatesNothing) {
+  const Font font = loadConsoleFont(defaultFontPath);
+  const std::string path =
+      testing::TempDir() + "snake40-alloc-" + std::to_string(getpid()) + ".script";
+  RecordFile file;
+  ASSERT_TRUE(file.open(path.c_str()));
+  BusyDevice device(10000, armCounter, readCounter);
+  allocationsWhilePlaying = -1;
+  int status = -1;
+  try {
+    RecordingDevice recorder(device, file, "snake40 alloc test");
+    status = runProgram(recorder, font);
+  } catch (const RunEnded& ended) {
+    stopCounting();
+    FAIL() << "the run ended early with status " << ended.exitStatus;
+  }
+  if (allocationsWhilePlaying != 0) reportAllocations();
+  file.close();
+  const long written = file.written();
+  std::remove(path.c_str());
+
+  EXPECT_EQ(allocationsWhilePlaying, 0) << "heap allocations after the first frame";
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(file.failed());
+  EXPECT_GE(device.figures().frames, 10000);
+  // The busy run turns every five frames: a press line of 8 bytes or more each.
+  EXPECT_GT(written, 10000 / 5 * 8);
+  std::printf("%ld frames recorded in %ld bytes\n", device.figures().frames, written);
 }
 
 }  // namespace

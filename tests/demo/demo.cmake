@@ -4,8 +4,9 @@
 add_executable(demo_tests
   demo/player_device.cpp
   demo/recording_test.cpp
+  demo/playback_test.cpp
 )
 target_include_directories(demo_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(demo_tests PRIVATE snake40_recorder snake40_script snake40_fontfile
+target_link_libraries(demo_tests PRIVATE snake40_recorder snake40_playback snake40_fontfile
                       GTest::gtest_main)
 gtest_discover_tests(demo_tests)

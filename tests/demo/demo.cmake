@@ -10,3 +10,9 @@ target_include_directories(demo_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(demo_tests PRIVATE snake40_recorder snake40_playback snake40_fontfile
                       GTest::gtest_main)
 gtest_discover_tests(demo_tests)
+
+# Recorded for real in a terminal and replayed; played back there.
+add_test(NAME demo.terminal
+         COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/test_record_terminal.py
+                 $<TARGET_FILE:snake40> $<TARGET_FILE:snake40-replay>)
+set_tests_properties(demo.terminal PROPERTIES TIMEOUT 240 LABELS "demo;terminal")

@@ -92,7 +92,7 @@ class Session:
     """One tmux server on a private socket, one window running the game."""
 
     def __init__(self, name, binary, width=40, height=25, term="tmux-256color",
-                 child_env=None, keep_hup_ignored=False):
+                 child_env=None, keep_hup_ignored=False, args=()):
         self.socket = "snake40-%s-%d" % (name, os.getpid())
         self.binary = binary
         self.width, self.height = width, height
@@ -108,7 +108,7 @@ class Session:
         command += [sys.executable, RECORDER, self.dir]
         if keep_hup_ignored:
             command.append("--keep-hup-ignored")
-        command += ["--", binary]
+        command += ["--", binary] + list(args)
         self.tmux("new-session", "-d", "-s", "game", "-x", str(width), "-y", str(height),
                   " ".join(_quote(part) for part in command))
         self.tmux("set-option", "-g", "remain-on-exit", "off")

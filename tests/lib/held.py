@@ -24,6 +24,10 @@ TIMED_WAITS = {
     270: (4, False),   # pselect6
 }
 
+# A wait with a timeout that a stop broke off goes on in restart_syscall
+# (a wait without one is simply called again).
+RESTART_SYSCALL = 219
+
 
 def in_timed_wait(pid):
     """True when the stopped process's main thread sleeps in a wait with a timeout."""
@@ -34,6 +38,8 @@ def in_timed_wait(pid):
         return False
     if not fields or not fields[0].isdigit():
         return False  # "running": not in a system call
+    if int(fields[0]) == RESTART_SYSCALL:
+        return True
     known = TIMED_WAITS.get(int(fields[0]))
     if known is None or len(fields) < 2 + known[0]:
         return False

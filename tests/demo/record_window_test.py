@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""record_window_test.py -- snake40 --record in a real window under Xvfb, replayed pixel for pixel
+
+  record_window_test.py --snake40 P --framedump P --x-helper P
+
+20 s of real play with real key events on a seeded random steering
+pattern, with typing at the question and a second game, recorded. The game
+is then held still in a frame pause of a game in play, its window is
+closed, and the replay of the recording must show the window's last
+picture, every one of its 320x200 pixels.
+"""
+import argparse
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(HERE, "..", "window"))
+sys.path.insert(0, os.path.join(HERE, "..", "lib"))
+import held  # noqa: E402
+import window_xvfb_test as window  # noqa: E402
+import xvfb  # noqa: E402
+from checks import FONT_PATH, Failure, check, poll, run_main, skipped  # noqa: E402
+
+SEED = int(os.environ.get("SNAKE40_RECORD_SEED", "1640"))
+PLAY_SECONDS = 20
+ARROWS = ["Up", "Down", "Left", "Right"]
+QUESTION_KEYS = ["a", "numbersign", "quotedbl", "BackSpace", "Left", "Right", "Home", "End",
+                 "Delete", "Insert", "Tab", "Up", "space"]
+PROMPT = window.PROMPT.strip().encode("cp866")
+
+
+class RecordedGame(window.Game):
+    """snake40 in a window, with arguments."""
+
+    def __init__(self, server, snake40, args):
+        self.server = server
+        env = dict(server.env, SNAKE40_DISPLAY="window")
+        self.stderr = tempfile.TemporaryFile()
+        self.process = subprocess.Popen([snake40] + args, env=env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=self.stderr)
+        self.window = poll("the window", self.find_window, seconds=60, every=0.05)
+        self.font = window.load_font()
+
+
+def question_up(game, picture):
+    """The question stands on the top row, in whatever colour it was drawn."""
+    colour = picture[1][1]
+    return colour > 0 and all(window.cell_shows(picture, game.font, column, 0, byte, colour)
+                              for column, byte in enumerate(PROMPT))
+
+
+def in_play(game, picture):
+    """A game being played: a head, no question, and no flash (a corner on black)."""
+    return (not question_up(game, picture) and picture[12 * 8][0] == 0
+            and game.head(picture) is not None)
+
+
+def steer(game, rng, until, questions):
+    while time.monotonic() < until:
+        if question_up(game, game.picture()):
+            for _ in range(rng.randint(0, 5)):
+                game.key(rng.choice(QUESTION_KEYS))
+            game.key("Escape", "Cyrillic_de", "Return")
+            questions.append(time.monotonic())
+            continue
+        pick = rng.random()
+        if pick < 0.8:
+            game.key(rng.choice(ARROWS))
+        elif pick < 0.9:
+            game.key("space")
+        else:
+            game.key(rng.choice(ARROWS), rng.choice(ARROWS))
+        time.sleep(rng.uniform(0.0, 0.35))
+
+
+def recorded_window_replays_pixel_for_pixel(server, snake40, framedump, x_helper):
+    rng = random.Random(SEED)
+    folder = tempfile.mkdtemp(prefix="snake40-record-window-")
+    path = os.path.join(folder, "game.script")
+    game = RecordedGame(server, snake40, ["--record", path])
+    try:
+        game.focus()
+        started = time.monotonic()
+        game.key(rng.choice(ARROWS))  # ends the start pause
+        questions = []
+        steer(game, rng, started + PLAY_SECONDS, questions)
+        check(questions, "in %d s of random steering the snake never died" % PLAY_SECONDS)
+        pid = game.process.pid
+        deadline = time.monotonic() + 90
+        while True:
+            check(time.monotonic() < deadline, "the game was never caught in a frame pause")
+            steer(game, rng, time.monotonic() + rng.uniform(0.1, 0.4), questions)
+            if not held.hold(pid, seconds=1.0):
+                continue
+            shown = game.picture()
+            if in_play(game, shown):
+                break
+            held.let_go(pid)
+        # Closed while it waits: the game ends in that wait, its frame unplayed.
+        subprocess.run([x_helper, "close", game.window], env=server.env, check=True, timeout=30)
+        time.sleep(0.3)
+        held.let_go(pid)
+        status = game.wait_exit()
+        check(status == 0, "closed, snake40 ended with status %d: %s" % (status, game.error_text()))
+        check(game.error_text() == "", "snake40 wrote: " + game.error_text())
+    finally:
+        game.stop()
+
+    with open(path, encoding="utf-8") as f:
+        script = f.read()
+    check(script.endswith("\n"), "the recording does not end in a whole line")
+    # The picture the next frame pause of the replay shows is the last one
+    # the recording made.
+    frame = held.frames_in(script) + 1
+    with open(path, "a", encoding="utf-8") as f:
+        f.write("frames 1\n")
+    done = subprocess.run([framedump, path, folder, "framePause:%d" % frame],
+                          capture_output=True, timeout=120)
+    check(done.returncode == 0, "snake40-framedump: status %d, %r" % (done.returncode, done.stderr))
+    with open(os.path.join(folder, "framePause-%d.bin" % frame), "rb") as f:
+        replayed = f.read()
+    differing = [(x, y) for y in range(200) for x in range(320)
+                 if shown[y][x] != replayed[y * 320 + x]]
+    check(not differing, "%d of the window's pixels differ from the replay's, the first at %s"
+          % (len(differing), differing[:3]))
+    print("%d games, %d frames, %d bytes recorded" % (len(questions) + 1, frame - 1,
+                                                      len(script.encode())))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--snake40", required=True)
+    parser.add_argument("--framedump", required=True)
+    parser.add_argument("--x-helper", required=True)
+    args = parser.parse_args()
+
+    def scenario():
+        reason = xvfb.missing(FONT_PATH)
+        if reason:
+            return skipped(reason)
+        server = window.XServer(args.x_helper)
+        try:
+            return recorded_window_replays_pixel_for_pixel(server, args.snake40, args.framedump,
+                                                           args.x_helper)
+        finally:
+            server.close()
+
+    return run_main("the recorded window replays pixel for pixel", scenario)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

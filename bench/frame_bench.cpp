@@ -7,15 +7,21 @@
 // the timing; only runFrame is inside it, timed by hand with the steady clock.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
 #include "bench/bench_screen.h"
+#include "devices/recorder/recording_device.h"
 #include "game/game.h"
+#include "platform/clock.h"
 #include "platform/random.h"
 
 namespace snake40::bench {
@@ -107,9 +113,58 @@ void evictCaches() {
   benchmark::ClobberMemory();
 }
 
+// The frames written down as they run, by the recording device over the
+// bench device: into a file, as snake40 --record does; or on the steady
+// clock below without being recorded, to compare with.
+struct Recorded {
+  enum class Clock { real, steady } clock;
+  bool recorded = true;
+};
+
+// The bench device with a clock that moves on 100 ms in every frame pause and
+// stands still between: the frames of a steady machine, which the recording
+// writes nothing for. Each reading still reads the real clock too, for its cost.
+class SteadyClockDevice : public Device {
+ public:
+  explicit SteadyClockDevice(BenchDevice& inner) : inner_(inner) {}
+  bool wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) override {
+    if (kind == WaitKind::framePause) hundredths_ = (hundredths_ + durationMs / 10) % 8640000;
+    return inner_.wait(kind, durationMs, picture, queue);
+  }
+  void collectKeys(KeyQueue& queue) override { inner_.collectKeys(queue); }
+  TimeOfDay timeOfDay() override {
+    benchmark::DoNotOptimize(inner_.timeOfDay());
+    return timeOfDayAt(hundredths_);
+  }
+  void beep() override {}
+
+ private:
+  BenchDevice& inner_;
+  std::int64_t hundredths_ = 12 * 360000;
+};
+
 void timeFrames(benchmark::State& bench, const FieldSize& size, bool wipeMessageRow,
-                bool coldCaches = false, int pauseMs = 0) {
+                bool coldCaches = false, int pauseMs = 0, const Recorded* recorded = nullptr) {
   BenchDevice& device = benchScreen();
+  SteadyClockDevice steady(device);
+  const std::string path = "/tmp/snake40-bench-" + std::to_string(getpid()) + ".script";
+  RecordFile file;
+  std::unique_ptr<RecordingDevice> recorder;
+  if (recorded != nullptr && !recorded->recorded) {
+    attachDevice(steady);
+  } else if (recorded != nullptr) {
+    if (!file.open(path.c_str())) {
+      bench.SkipWithError("cannot write the recording");
+      return;
+    }
+    Device& inner = recorded->clock == Recorded::Clock::steady ? static_cast<Device&>(steady)
+                                                               : static_cast<Device&>(device);
+    recorder = std::make_unique<RecordingDevice>(inner, file, "snake40 bench");
+    // The program's start, then frames: as a game runs them.
+    attachDevice(*recorder);
+    recorder->collectKeys(keyQueue());
+    recorder->wait(WaitKind::startPause, 4010, textScreen().picture, keyQueue());
+  }
   const GameState prepared = preparedState(size, wipeMessageRow);
   const RandomSource startSource = randomSource();
   GameState& state = gameState();
@@ -129,6 +184,14 @@ void timeFrames(benchmark::State& bench, const FieldSize& size, bool wipeMessage
     died = died || dead;
     bench.SetIterationTime(std::chrono::duration<double>(stop - start).count());
   }
+  if (recorder != nullptr) {
+    recorder.reset();
+    file.close();
+    bench.counters["bytes_written"] =
+        static_cast<double>(file.written()) / static_cast<double>(bench.iterations());
+    std::remove(path.c_str());
+  }
+  attachDevice(device);
   const auto frames = static_cast<double>(bench.iterations());
   bench.counters["clock_reads"] =
       frames > 0 ? static_cast<double>(device.clockReads - readsBefore) / frames : 0;
@@ -169,6 +232,31 @@ void midGameFrameAfterPause(benchmark::State& bench) {
   timeFrames(bench, midGame, false, false, 100);
 }
 
+// The same frames recorded. On a steady machine the recording writes nothing
+// for most frames; on the bench's real clock, which hardly moves between
+// frames that take microseconds, it writes a clocks line for every frame.
+const Recorded steadyRecording{Recorded::Clock::steady};
+const Recorded driftingRecording{Recorded::Clock::real};
+const Recorded steadyUnrecorded{Recorded::Clock::steady, false};
+void midGameFrameSteadyClock(benchmark::State& bench) {
+  timeFrames(bench, midGame, false, false, 0, &steadyUnrecorded);
+}
+void fullestFrameSteadyClock(benchmark::State& bench) {
+  timeFrames(bench, everyListFull, true, false, 0, &steadyUnrecorded);
+}
+void midGameFrameRecorded(benchmark::State& bench) {
+  timeFrames(bench, midGame, false, false, 0, &steadyRecording);
+}
+void midGameFrameRecordedEveryFrameALine(benchmark::State& bench) {
+  timeFrames(bench, midGame, false, false, 0, &driftingRecording);
+}
+void fullestFrameRecorded(benchmark::State& bench) {
+  timeFrames(bench, everyListFull, true, false, 0, &steadyRecording);
+}
+void fullestFrameRecordedEveryFrameALine(benchmark::State& bench) {
+  timeFrames(bench, everyListFull, true, false, 0, &driftingRecording);
+}
+
 // The floor of the hand timing: two steady-clock reads around nothing. Every
 // frame figure above includes it once.
 void timingFloor(benchmark::State& bench) {
@@ -185,6 +273,27 @@ BENCHMARK(midGameFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(fullestFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(fullestFrameColdCaches)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
 BENCHMARK(midGameFrameAfterPause)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30);
+// A steady clock runs through the day's readings, some of which lay a bomb
+// on the head: the recorded frames are this many, from a start that lays none.
+constexpr int recordedFrames = 100000;
+BENCHMARK(midGameFrameSteadyClock)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(recordedFrames);
+BENCHMARK(midGameFrameRecorded)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(recordedFrames);
+BENCHMARK(midGameFrameRecordedEveryFrameALine)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(fullestFrameSteadyClock)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(recordedFrames);
+BENCHMARK(fullestFrameRecorded)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(recordedFrames);
+BENCHMARK(fullestFrameRecordedEveryFrameALine)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(timingFloor)->UseManualTime()->Unit(benchmark::kNanosecond);
 
 }  // namespace

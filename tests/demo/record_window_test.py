@@ -27,7 +27,7 @@ import xvfb  # noqa: E402
 from checks import FONT_PATH, Failure, check, poll, run_main, skipped  # noqa: E402
 
 SEED = int(os.environ.get("SNAKE40_RECORD_SEED", "1640"))
-PLAY_SECONDS = 20
+PLAY_SECONDS = int(os.environ.get("SNAKE40_RECORD_SECONDS", "20"))
 ARROWS = ["Up", "Down", "Left", "Right"]
 QUESTION_KEYS = ["a", "numbersign", "quotedbl", "BackSpace", "Left", "Right", "Home", "End",
                  "Delete", "Insert", "Tab", "Up", "space"]

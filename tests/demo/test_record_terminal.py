@@ -33,7 +33,7 @@ from tmux_harness import HEAD, QUESTION, Session, process_alive, run_cases  # no
 
 SNAKE40, REPLAY = sys.argv[1], sys.argv[2]
 SEED = int(os.environ.get("SNAKE40_RECORD_SEED", "1640"))
-PLAY_SECONDS = 20
+PLAY_SECONDS = int(os.environ.get("SNAKE40_RECORD_SECONDS", "20"))
 
 ARROWS = ["Up", "Down", "Left", "Right"]
 # What a hand may type at the question before it empties the line and answers.

@@ -6,7 +6,6 @@
 // ends the game. The copy (4.5 kB) and the random source's reset are outside
 // the timing; only runFrame is inside it, timed by hand with the steady clock.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <chrono>

@@ -6,7 +6,6 @@
 // at its room of 200, several game overs answered "д" and a last "н". From
 // the end of the first frame to the program's end nothing may be allocated.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>

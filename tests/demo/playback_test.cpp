@@ -1,4 +1,6 @@
 // playback_test.cpp -- a script shown at the game's pace, whatever the live keyboard does
+#include "app/playback.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/playback.h"
 #include "game/game.h"
 #include "platform/font.h"
 #include "platform/pc_keys.h"
@@ -94,10 +95,13 @@ TEST(Playback, EachWaitIsShownAsLongAsTheGameWaited) {
   EXPECT_EQ(played.status, 0);
   // The whole start pause, five frame pauses, and where the script runs
   // out its last picture for a moment.
-  const std::vector<Asked> expected = {
-      {startPause, 4010}, {framePause, 100}, {framePause, 100},
-      {framePause, 100},  {framePause, 100}, {framePause, 100},
-      {startPause, PlaybackDevice::lastPictureMs}};
+  const std::vector<Asked> expected = {{startPause, 4010},
+                                       {framePause, 100},
+                                       {framePause, 100},
+                                       {framePause, 100},
+                                       {framePause, 100},
+                                       {framePause, 100},
+                                       {startPause, PlaybackDevice::lastPictureMs}};
   EXPECT_EQ(shown.asked, expected);
   EXPECT_EQ(played.head.segmentX, 22);
   EXPECT_EQ(played.head.segmentY, 10);

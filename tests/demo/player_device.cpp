@@ -58,7 +58,7 @@ TimeOfDay PlayerDevice::timeOfDay() {
 }
 
 KeyPress PlayerDevice::playKey() {
-  const unsigned pick = random_() % 100;
+  const auto pick = static_cast<unsigned>(random_() % 100);
   constexpr KeyPress arrows[4] = {pcKey::up, pcKey::down, pcKey::left, pcKey::right};
   if (pick < 60) return arrows[random_() % 4];
   if (pick < 75) return pcKey::space;
@@ -116,7 +116,7 @@ bool PlayerDevice::wait(WaitKind kind, int durationMs, const Picture&, KeyQueue&
   switch (kind) {
     case WaitKind::startPause: {
       trace_.push_back(shownNow(kind));
-      const unsigned how = habits_.keys ? random_() % 100 : 0;
+      const auto how = static_cast<unsigned>(habits_.keys ? random_() % 100 : 0);
       if (how < 40) {
         clockMs_ += durationMs;  // no key: the whole pause
         return false;

@@ -75,7 +75,7 @@ struct ScriptLine {
   Field field = Field::direction;
   ListName list = ListName::banana;
   std::int32_t numbers[3] = {};
-  std::string text;  // code page 866 bytes of set lastClockText; png's NAME
+  std::string text;                    // code page 866 bytes of set lastClockText; png's NAME
   std::vector<std::int64_t> readings;  // of clocks
 };
 

@@ -60,13 +60,19 @@ def in_play(game, picture):
             and game.head(picture) is not None)
 
 
-def steer(game, rng, until, questions):
+def steer(game, rng, until, questions, started):
+    """Random steering until the time is up; every question answered "д". A
+    snake that lives on for 8 s is sent into the top edge."""
     while time.monotonic() < until:
         if question_up(game, game.picture()):
             for _ in range(rng.randint(0, 5)):
                 game.key(rng.choice(QUESTION_KEYS))
             game.key("Escape", "Cyrillic_de", "Return")
             questions.append(time.monotonic())
+            continue
+        if time.monotonic() - (questions[-1] if questions else started) > 8:
+            game.key("Up")
+            time.sleep(0.2)
             continue
         pick = rng.random()
         if pick < 0.8:
@@ -88,13 +94,14 @@ def recorded_window_replays_pixel_for_pixel(server, snake40, framedump, x_helper
         started = time.monotonic()
         game.key(rng.choice(ARROWS))  # ends the start pause
         questions = []
-        steer(game, rng, started + PLAY_SECONDS, questions)
-        check(questions, "in %d s of random steering the snake never died" % PLAY_SECONDS)
+        steer(game, rng, started + PLAY_SECONDS, questions, started)
+        check(questions, "in %d s of steering the snake never died; row 1 shows %r"
+              % (PLAY_SECONDS, window.top_row_text(game)))
         pid = game.process.pid
         deadline = time.monotonic() + 90
         while True:
             check(time.monotonic() < deadline, "the game was never caught in a frame pause")
-            steer(game, rng, time.monotonic() + rng.uniform(0.1, 0.4), questions)
+            steer(game, rng, time.monotonic() + rng.uniform(0.1, 0.4), questions, started)
             if not held.hold(pid, seconds=1.0):
                 continue
             shown = game.picture()

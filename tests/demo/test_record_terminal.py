@@ -85,14 +85,19 @@ def answer_question(session, rng, wanted):
     session.send("Enter")
 
 
-def steer(session, rng, until, questions):
-    """Random steering until the time is up; every question answered "д"."""
+def steer(session, rng, until, questions, started):
+    """Random steering until the time is up; every question answered "д". A
+    snake that lives on for 8 s is sent into the top edge."""
     while time.monotonic() < until:
         rows = session.picture_rows(session.screen())
         if rows[0].startswith(QUESTION):
             answer_question(session, rng, "д")
             questions.append(time.monotonic())
             time.sleep(0.3)
+            continue
+        if time.monotonic() - (questions[-1] if questions else started) > 8:
+            session.send("Up")
+            time.sleep(0.2)
             continue
         pick = rng.random()
         if pick < 0.75:
@@ -114,14 +119,14 @@ def recorded_play_replays_exactly():
         started = time.monotonic()
         session.send(rng.choice(ARROWS))  # ends the start pause
         questions = []
-        steer(session, rng, started + PLAY_SECONDS, questions)
+        steer(session, rng, started + PLAY_SECONDS, questions, started)
         check(questions, "in %d s of random steering the snake never died" % PLAY_SECONDS)
         # Held still in a frame pause of a game in play, its picture is the
         # one its recording ends on.
         deadline = time.monotonic() + 60
         while True:
             check(time.monotonic() < deadline, "the game was never caught in a frame pause")
-            steer(session, rng, time.monotonic() + rng.uniform(0.1, 0.5), questions)
+            steer(session, rng, time.monotonic() + rng.uniform(0.1, 0.5), questions, started)
             if not held.hold(pid, seconds=1.0):
                 continue  # at the question, say
             time.sleep(0.2)  # tmux takes in what the game sent last

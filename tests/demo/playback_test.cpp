@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/player_device.h"
 #include "game/game.h"
 #include "platform/font.h"
 #include "platform/pc_keys.h"
@@ -18,11 +19,6 @@
 
 namespace snake40::demo {
 namespace {
-
-const Font& font() {
-  static const Font loaded = loadConsoleFont(defaultFontPath);
-  return loaded;
-}
 
 // The device the playback is shown on: notes each wait asked of it and
 // presses the live keys given for it; a wait with a key ends at once,
@@ -71,7 +67,7 @@ Played play(const char* text, ShownDevice& shown) {
     replay::ScriptedDevice scripted(script, nowhere);
     PlaybackDevice playback(scripted, shown);
     try {
-      played.status = runProgram(playback, font());
+      played.status = runProgram(playback, consoleFont());
       played.programEnded = true;
     } catch (const RunEnded& ended) {
       played.status = ended.exitStatus;

@@ -36,6 +36,11 @@ constexpr KeyPress questionJunk[] = {
 
 }  // namespace
 
+const Font& consoleFont() {
+  static const Font loaded = loadConsoleFont(defaultFontPath);
+  return loaded;
+}
+
 Shown shownNow(WaitKind kind) {
   Shown shown;
   shown.kind = kind;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/font.h"
 
 namespace snake40::demo {
 
@@ -27,6 +28,9 @@ struct Shown {
   std::uint64_t state = 0;
   friend bool operator==(const Shown&, const Shown&) = default;
 };
+
+// The console font, read once for every run of the tests.
+const Font& consoleFont();
 
 // The hashes of the current picture and game state.
 Shown shownNow(WaitKind kind);

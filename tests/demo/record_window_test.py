@@ -24,11 +24,11 @@ sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 import held  # noqa: E402
 import window_xvfb_test as window  # noqa: E402
 import xvfb  # noqa: E402
+from steering import ARROWS, RandomHand  # noqa: E402
 from checks import FONT_PATH, Failure, check, poll, run_main, skipped  # noqa: E402
 
 SEED = int(os.environ.get("SNAKE40_RECORD_SEED", "1640"))
 PLAY_SECONDS = int(os.environ.get("SNAKE40_RECORD_SECONDS", "20"))
-ARROWS = ["Up", "Down", "Left", "Right"]
 QUESTION_KEYS = ["a", "numbersign", "quotedbl", "BackSpace", "Left", "Right", "Home", "End",
                  "Delete", "Insert", "Tab", "Up", "space"]
 PROMPT = window.PROMPT.strip().encode("cp866")
@@ -60,28 +60,11 @@ def in_play(game, picture):
             and game.head(picture) is not None)
 
 
-def steer(game, rng, until, questions, started):
-    """Random steering until the time is up; every question answered "д". A
-    snake that lives on for 8 s is sent into the top edge."""
-    while time.monotonic() < until:
-        if question_up(game, game.picture()):
-            for _ in range(rng.randint(0, 5)):
-                game.key(rng.choice(QUESTION_KEYS))
-            game.key("Escape", "Cyrillic_de", "Return")
-            questions.append(time.monotonic())
-            continue
-        if time.monotonic() - (questions[-1] if questions else started) > 8:
-            game.key("Up")
-            time.sleep(0.2)
-            continue
-        pick = rng.random()
-        if pick < 0.8:
-            game.key(rng.choice(ARROWS))
-        elif pick < 0.9:
-            game.key("space")
-        else:
-            game.key(rng.choice(ARROWS), rng.choice(ARROWS))
-        time.sleep(rng.uniform(0.0, 0.35))
+def answer_question(game, rng):
+    """Types and edits at the question, empties the line, then answers "д"."""
+    for _ in range(rng.randint(0, 5)):
+        game.key(rng.choice(QUESTION_KEYS))
+    game.key("Escape", "Cyrillic_de", "Return")
 
 
 def recorded_window_replays_pixel_for_pixel(server, snake40, framedump, x_helper):
@@ -91,17 +74,17 @@ def recorded_window_replays_pixel_for_pixel(server, snake40, framedump, x_helper
     game = RecordedGame(server, snake40, ["--record", path])
     try:
         game.focus()
-        started = time.monotonic()
+        hand = RandomHand(rng, game.key, "space", lambda: question_up(game, game.picture()),
+                          lambda: answer_question(game, rng), pause=(0.0, 0.35))
         game.key(rng.choice(ARROWS))  # ends the start pause
-        questions = []
-        steer(game, rng, started + PLAY_SECONDS, questions, started)
-        check(questions, "in %d s of steering the snake never died; row 1 shows %r"
+        hand.play(PLAY_SECONDS)
+        check(hand.questions, "in %d s of steering the snake never died; row 1 shows %r"
               % (PLAY_SECONDS, window.top_row_text(game)))
         pid = game.process.pid
         deadline = time.monotonic() + 90
         while True:
             check(time.monotonic() < deadline, "the game was never caught in a frame pause")
-            steer(game, rng, time.monotonic() + rng.uniform(0.1, 0.4), questions, started)
+            hand.play(rng.uniform(0.1, 0.4))
             if not held.hold(pid, seconds=1.0):
                 continue
             shown = game.picture()
@@ -135,7 +118,7 @@ def recorded_window_replays_pixel_for_pixel(server, snake40, framedump, x_helper
                  if shown[y][x] != replayed[y * 320 + x]]
     check(not differing, "%d of the window's pixels differ from the replay's, the first at %s"
           % (len(differing), differing[:3]))
-    print("%d games, %d frames, %d bytes recorded" % (len(questions) + 1, frame - 1,
+    print("%d games, %d frames, %d bytes recorded" % (len(hand.questions) + 1, frame - 1,
                                                       len(script.encode())))
 
 

@@ -25,11 +25,6 @@
 namespace snake40::demo {
 namespace {
 
-const Font& font() {
-  static const Font loaded = loadConsoleFont(defaultFontPath);
-  return loaded;
-}
-
 // Passes every call to the scripted device, noting what each wait showed.
 class TracingDevice : public Device {
  public:
@@ -74,7 +69,7 @@ Ending record(PlayerDevice& player, const std::string& path, RecordFile& file) {
   EXPECT_TRUE(file.open(path.c_str())) << path;
   try {
     RecordingDevice recorder(player, file, "snake40 test");
-    ending.status = runProgram(recorder, font());
+    ending.status = runProgram(recorder, consoleFont());
     ending.programEnded = true;
   } catch (const RunEnded& ended) {
     ending.status = ended.exitStatus;
@@ -97,7 +92,7 @@ Ending replay(const std::string& text, Trace& trace, std::string* events = nullp
     replay::ScriptedDevice scripted(script, out);
     TracingDevice tracing(scripted);
     try {
-      ending.status = runProgram(tracing, font());
+      ending.status = runProgram(tracing, consoleFont());
       ending.programEnded = true;
       scripted.finish();
     } catch (const RunEnded& ended) {

@@ -29,13 +29,12 @@ sys.path.insert(0, os.path.join(HERE, "..", "terminal"))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 from checks import Failure, check  # noqa: E402
 import held  # noqa: E402
+from steering import ARROWS, RandomHand  # noqa: E402
 from tmux_harness import HEAD, QUESTION, Session, process_alive, run_cases  # noqa: E402
 
 SNAKE40, REPLAY = sys.argv[1], sys.argv[2]
 SEED = int(os.environ.get("SNAKE40_RECORD_SEED", "1640"))
 PLAY_SECONDS = int(os.environ.get("SNAKE40_RECORD_SECONDS", "20"))
-
-ARROWS = ["Up", "Down", "Left", "Right"]
 # What a hand may type at the question before it empties the line and answers.
 QUESTION_KEYS = ["a", "б", "#", "\"", "BSpace", "Left", "Right", "Home", "End", "DC", "IC",
                  "Tab", "Up", " "]
@@ -83,30 +82,7 @@ def answer_question(session, rng, wanted):
     session.type_text(wanted)
     time.sleep(rng.uniform(0.06, 0.2))
     session.send("Enter")
-
-
-def steer(session, rng, until, questions, started):
-    """Random steering until the time is up; every question answered "д". A
-    snake that lives on for 8 s is sent into the top edge."""
-    while time.monotonic() < until:
-        rows = session.picture_rows(session.screen())
-        if rows[0].startswith(QUESTION):
-            answer_question(session, rng, "д")
-            questions.append(time.monotonic())
-            time.sleep(0.3)
-            continue
-        if time.monotonic() - (questions[-1] if questions else started) > 8:
-            session.send("Up")
-            time.sleep(0.2)
-            continue
-        pick = rng.random()
-        if pick < 0.75:
-            session.send(rng.choice(ARROWS))
-        elif pick < 0.85:
-            session.send("Space")
-        else:
-            session.send(rng.choice(ARROWS), rng.choice(ARROWS))  # two in one frame
-        time.sleep(rng.uniform(0.05, 0.45))
+    time.sleep(0.3)
 
 
 def recorded_play_replays_exactly():
@@ -116,17 +92,18 @@ def recorded_play_replays_exactly():
     with Session("record", SNAKE40, width=80, height=30, args=["--record", path]) as session:
         pid = session.game_pid()
         session.wait_started()
-        started = time.monotonic()
+        hand = RandomHand(rng, session.send, "Space",
+                          lambda: session.picture_rows(session.screen())[0].startswith(QUESTION),
+                          lambda: answer_question(session, rng, "д"))
         session.send(rng.choice(ARROWS))  # ends the start pause
-        questions = []
-        steer(session, rng, started + PLAY_SECONDS, questions, started)
-        check(questions, "in %d s of random steering the snake never died" % PLAY_SECONDS)
+        hand.play(PLAY_SECONDS)
+        check(hand.questions, "in %d s of steering the snake never died" % PLAY_SECONDS)
         # Held still in a frame pause of a game in play, its picture is the
         # one its recording ends on.
         deadline = time.monotonic() + 60
         while True:
             check(time.monotonic() < deadline, "the game was never caught in a frame pause")
-            steer(session, rng, time.monotonic() + rng.uniform(0.1, 0.5), questions, started)
+            hand.play(rng.uniform(0.1, 0.5))
             if not held.hold(pid, seconds=1.0):
                 continue  # at the question, say
             time.sleep(0.2)  # tmux takes in what the game sent last
@@ -134,7 +111,7 @@ def recorded_play_replays_exactly():
                 break
             held.let_go(pid)
         shown = pane_picture(session)
-        played = time.monotonic() - started
+        played = time.monotonic() - hand.started
         os.kill(pid, signal.SIGTERM)
         held.let_go(pid)
         status = session.exit_status()
@@ -149,7 +126,7 @@ def recorded_play_replays_exactly():
           % ("\n".join("|%s|" % r for r in replayed), "\n".join("|%s|" % r for r in shown)))
     frames = held.frames_in(script)
     print("     %d games, %d frames in %.1f s: %d bytes, %.0f bytes a minute"
-          % (len(questions) + 1, frames, played, len(script.encode()),
+          % (len(hand.questions) + 1, frames, played, len(script.encode()),
              len(script.encode()) * 60 / played))
     check(frames > played * 5, "only %d frames were recorded in %.1f s" % (frames, played))
 

@@ -13,7 +13,9 @@
 - A file that cannot be written, a script that cannot be read or is
   malformed: one line and status 1, before the terminal is touched.
 - --play shows a script at the game's pace and ends on its last picture;
-  the live keys do not steer it, and Esc ends it at once.
+  the live keys do not steer it, and Esc ends it at once. A line it cannot
+  obey where it stands ends it with one line once the terminal is given
+  back, and status 1.
 """
 import os
 import random
@@ -232,6 +234,21 @@ def esc_ends_the_playback():
         session.check_terminal_restored()
 
 
+def play_refuses_a_line_it_cannot_obey():
+    folder = tempfile.mkdtemp(prefix="snake40-play-")
+    path = os.path.join(folder, "answer-in-play.script")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("start shift\nframes 5\nanswer \"\u0434\"\nframes 5\n")
+    with Session("play-refused", SNAKE40, width=160, height=30, args=["--play", path]) as session:
+        session.wait_started()
+        status = session.exit_status()
+        check(status == "1", "the playback ended with %s" % status)
+        lines = [line for line in session.screen() if line.startswith("snake40:")]
+        check(lines == ["snake40: cannot play %s: line 3: no question waits for an answer" % path],
+              "after the playback the terminal shows %r" % session.screen())
+        session.check_terminal_restored()
+
+
 if __name__ == "__main__":
     run_cases([
         ("recorded play replays exactly", recorded_play_replays_exactly),
@@ -240,4 +257,5 @@ if __name__ == "__main__":
         ("refused before the terminal is touched", refused_before_the_terminal_is_touched),
         ("--play shows the script to its end", play_shows_the_script_to_its_end),
         ("Esc ends the playback", esc_ends_the_playback),
+        ("--play refuses a line it cannot obey", play_refuses_a_line_it_cannot_obey),
     ])

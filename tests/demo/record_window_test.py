@@ -25,26 +25,13 @@ import held  # noqa: E402
 import window_xvfb_test as window  # noqa: E402
 import xvfb  # noqa: E402
 from steering import ARROWS, RandomHand  # noqa: E402
-from checks import FONT_PATH, Failure, check, poll, run_main, skipped  # noqa: E402
+from checks import FONT_PATH, check, run_main, skipped  # noqa: E402
 
 SEED = int(os.environ.get("SNAKE40_RECORD_SEED", "1640"))
 PLAY_SECONDS = int(os.environ.get("SNAKE40_RECORD_SECONDS", "20"))
 QUESTION_KEYS = ["a", "numbersign", "quotedbl", "BackSpace", "Left", "Right", "Home", "End",
                  "Delete", "Insert", "Tab", "Up", "space"]
 PROMPT = window.PROMPT.strip().encode("cp866")
-
-
-class RecordedGame(window.Game):
-    """snake40 in a window, with arguments."""
-
-    def __init__(self, server, snake40, args):
-        self.server = server
-        env = dict(server.env, SNAKE40_DISPLAY="window")
-        self.stderr = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([snake40] + args, env=env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=self.stderr)
-        self.window = poll("the window", self.find_window, seconds=60, every=0.05)
-        self.font = window.load_font()
 
 
 def question_up(game, picture):
@@ -71,7 +58,7 @@ def recorded_window_replays_pixel_for_pixel(server, snake40, framedump, x_helper
     rng = random.Random(SEED)
     folder = tempfile.mkdtemp(prefix="snake40-record-window-")
     path = os.path.join(folder, "game.script")
-    game = RecordedGame(server, snake40, ["--record", path])
+    game = window.Game(server, snake40, {"SNAKE40_DISPLAY": "window"}, args=["--record", path])
     try:
         game.focus()
         hand = RandomHand(rng, game.key, "space", lambda: question_up(game, game.picture()),

@@ -120,7 +120,7 @@ class Game:
     """snake40 running in a window on the X server; in_terminal: started from a terminal
     of its own (self.terminal is the terminal's other end), else with no terminal."""
 
-    def __init__(self, server, snake40, env_extra=None, in_terminal=False):
+    def __init__(self, server, snake40, env_extra=None, in_terminal=False, args=()):
         self.server = server
         env = dict(server.env)
         env.update(env_extra or {})
@@ -130,13 +130,13 @@ class Game:
             self.terminal, slave = pty.openpty()
             try:
                 self.process = subprocess.Popen(
-                    [snake40], env=env, stdin=slave, stdout=slave, stderr=self.stderr,
+                    [snake40] + list(args), env=env, stdin=slave, stdout=slave, stderr=self.stderr,
                     preexec_fn=signals_as_a_shell_leaves_them(True))
             finally:
                 os.close(slave)
         else:
             self.process = subprocess.Popen(
-                [snake40], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                [snake40] + list(args), env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=self.stderr, preexec_fn=signals_as_a_shell_leaves_them())
         self.window = poll("the window", self.find_window, seconds=60, every=0.05)
         self.font = load_font()

@@ -12,6 +12,7 @@ picture, every one of its 320x200 pixels.
 import argparse
 import os
 import random
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -57,6 +58,13 @@ def answer_question(game, rng):
 def recorded_window_replays_pixel_for_pixel(server, snake40, framedump, x_helper):
     rng = random.Random(SEED)
     folder = tempfile.mkdtemp(prefix="snake40-record-window-")
+    try:
+        recorded_and_replayed(server, snake40, framedump, x_helper, rng, folder)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def recorded_and_replayed(server, snake40, framedump, x_helper, rng, folder):
     path = os.path.join(folder, "game.script")
     game = window.Game(server, snake40, {"SNAKE40_DISPLAY": "window"}, args=["--record", path])
     try:

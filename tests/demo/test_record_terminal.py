@@ -17,8 +17,10 @@
   obey where it stands ends it with one line once the terminal is given
   back, and status 1.
 """
+import atexit
 import os
 import random
+import shutil
 import signal
 import subprocess
 import sys
@@ -37,6 +39,16 @@ from tmux_harness import HEAD, QUESTION, Session, process_alive, run_cases  # no
 SNAKE40, REPLAY = sys.argv[1], sys.argv[2]
 SEED = int(os.environ.get("SNAKE40_RECORD_SEED", "1640"))
 PLAY_SECONDS = int(os.environ.get("SNAKE40_RECORD_SECONDS", "20"))
+# The recordings and scripts of the run, removed at its end.
+WORK = tempfile.mkdtemp(prefix="snake40-demo-")
+atexit.register(shutil.rmtree, WORK, True)
+
+
+def script_file(name, text):
+    path = os.path.join(WORK, name)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return path
 # What a hand may type at the question before it empties the line and answers.
 QUESTION_KEYS = ["a", "б", "#", "\"", "BSpace", "Left", "Right", "Home", "End", "DC", "IC",
                  "Tab", "Up", " "]
@@ -89,8 +101,7 @@ def answer_question(session, rng, wanted):
 
 def recorded_play_replays_exactly():
     rng = random.Random(SEED)
-    folder = tempfile.mkdtemp(prefix="snake40-record-")
-    path = os.path.join(folder, "game.script")
+    path = os.path.join(WORK, "game.script")
     with Session("record", SNAKE40, width=80, height=30, args=["--record", path]) as session:
         pid = session.game_pid()
         session.wait_started()
@@ -134,8 +145,7 @@ def recorded_play_replays_exactly():
 
 
 def closed_terminal_leaves_a_whole_recording():
-    folder = tempfile.mkdtemp(prefix="snake40-record-")
-    path = os.path.join(folder, "game.script")
+    path = os.path.join(WORK, "closed.script")
     session = Session("record-closed", SNAKE40, args=["--record", path])
     try:
         pid = session.game_pid()
@@ -170,18 +180,15 @@ def full_disk_stops_the_recording_not_the_game():
 
 
 def refused_before_the_terminal_is_touched():
-    folder = tempfile.mkdtemp(prefix="snake40-refused-")
-    malformed = os.path.join(folder, "malformed.script")
-    with open(malformed, "w", encoding="utf-8") as f:
-        f.write("start\nframes 3\njump\n")
+    malformed = script_file("malformed.script", "start\nframes 3\njump\n")
     cases = [
-        (["--record", os.path.join(folder, "no-such-folder", "game.script")],
+        (["--record", os.path.join(WORK, "no-such-folder", "game.script")],
          "cannot write the recording"),
-        (["--record", folder], "cannot write the recording"),
+        (["--record", WORK], "cannot write the recording"),
         (["--record"], "--record needs a FILE"),
-        (["--play", os.path.join(folder, "missing.script")], "cannot read"),
+        (["--play", os.path.join(WORK, "missing.script")], "cannot read"),
         (["--play", malformed], "cannot play %s: line 3: " % malformed),
-        (["--record", os.path.join(folder, "a"), "--play", malformed], "cannot go together"),
+        (["--record", os.path.join(WORK, "a"), "--play", malformed], "cannot go together"),
     ]
     env = dict(os.environ, SNAKE40_DISPLAY="terminal")
     for args, words in cases:
@@ -200,10 +207,7 @@ SCRIPT = ("clock 12:00:00.00\npace 10\nseed 3\nstart shift\nframes 5\npress up\n
 
 
 def play_shows_the_script_to_its_end():
-    folder = tempfile.mkdtemp(prefix="snake40-play-")
-    path = os.path.join(folder, "turns.script")
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(SCRIPT)
+    path = script_file("turns.script", SCRIPT)
     expected = replay_screen(SCRIPT)
     with Session("play", SNAKE40, args=["--play", path]) as session:
         session.wait_started()
@@ -221,10 +225,7 @@ def play_shows_the_script_to_its_end():
 
 
 def esc_ends_the_playback():
-    folder = tempfile.mkdtemp(prefix="snake40-play-")
-    path = os.path.join(folder, "long.script")
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("start\nframes 15\npress up\nframes 1000\n")
+    path = script_file("long.script", "start\nframes 15\npress up\nframes 1000\n")
     with Session("play-esc", SNAKE40, args=["--play", path]) as session:
         session.wait_started()
         session.wait_for("the head", session.head, timeout=20)
@@ -235,10 +236,7 @@ def esc_ends_the_playback():
 
 
 def play_refuses_a_line_it_cannot_obey():
-    folder = tempfile.mkdtemp(prefix="snake40-play-")
-    path = os.path.join(folder, "answer-in-play.script")
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("start shift\nframes 5\nanswer \"\u0434\"\nframes 5\n")
+    path = script_file("answer-in-play.script", "start shift\nframes 5\nanswer \"\u0434\"\nframes 5\n")
     with Session("play-refused", SNAKE40, width=160, height=30, args=["--play", path]) as session:
         session.wait_started()
         status = session.exit_status()

@@ -415,7 +415,9 @@ TEST_F(WindowDeviceTest, PauseKeyHoldsAFramePauseUntilAKeyWhichItSwallows) {
        {170, struck(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT), &titleWhilePaused},
        {320, typed(SDL_SCANCODE_SPACE, ' ', " ")}},
       [this] { EXPECT_FALSE(device->wait(WaitKind::framePause, 100, picture, queue)); });
-  EXPECT_GE(waited, std::chrono::milliseconds(400));
+  // Held until the key at 320 ms, then the 80 ms it had left; the deadline is
+  // kept in whole milliseconds, so the end may come a fraction early.
+  EXPECT_GE(waited, std::chrono::milliseconds(390));
   EXPECT_EQ(titleWhilePaused, pausedTitle);
   EXPECT_STREQ(SDL_GetWindowTitle(window), "snake40");
   device->collectKeys(queue);

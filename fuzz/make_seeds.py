@@ -245,74 +245,71 @@ def game_seeds():
 
 
 def terminal_seeds():
-    """Reads of the key call: a return code (0 OK, 3 KEY_CODE_YES, 6 ERR) and a value."""
-    KEY_CODES = {'down': 0o402, 'up': 0o403, 'left': 0o404, 'right': 0o405, 'home': 0o406,
-                 'backspace': 0o407, 'f1': 0o411, 'f10': 0o422, 'dc': 0o512, 'ic': 0o513,
-                 'enter': 0o527, 'end': 0o550, 'find': 0o552, 'select': 0o601,
-                 'resize': 0o632, 'mouse': 0o631}
-    KEY_MIN, KEY_MAX = 0o401, 0o777
+    """A terminal: its encoding, the key sequences its description names, then
+    its bytes, with pauses (0) and the game taking presses (1) between them."""
+    PC_KEYS = ['up', 'down', 'left', 'right', 'space', 'enter', 'esc', 'backspace', 'tab',
+               'home', 'end', 'ins', 'del', 'ctrl-left', 'ctrl-right', 'ctrl-end', 'shift',
+               'ctrl', 'alt', 'f1', 'f2', 'f3', 'f4', 'f5', 'f6', 'f7', 'f8', 'f9', 'f10', 'pgup',
+               'pgdn', 'ctrl-home', 'ctrl-pgup', 'ctrl-pgdn', 'f11', 'f12']
 
-    def start(codes=(560, 575, 530)):
+    def start(named=(), utf8=True, offset=0):
         i = Input()
-        for code in codes:
-            if KEY_MAX <= code <= KEY_MAX + 64:
-                i.range(0, 1, 1)  # in the range where the library puts such keys
-                i.range(KEY_MAX, KEY_MAX + 64, code)
-            else:
-                i.range(0, 1, 0)
-                i.range(-2**31, 2**31 - 1, code)
+        i.byte(1 if utf8 else 0)
+        if not utf8:
+            i.range(0, 0x480, offset)
+        i.range(0, 8, len(named))
+        for sequence, key in named:
+            i.range(2, 12, len(sequence))
+            for byte in sequence[1:]:
+                i.byte(byte)
+            i.range(0, len(PC_KEYS) - 1, PC_KEYS.index(key))
         return i
 
-    def char(i, value):
-        i.range(0, 7, 0)
-        if value < 128:
-            i.range(0, 5, 1)
-            i.range(0, 127, value)
-        elif value < 0x3000:
-            i.range(0, 5, 2)
-            i.range(0x80, 0x2FFF, value)
-        else:
-            i.range(0, 5, 0)
-            i.range(0, 0xFFFFFFFF, value)
-        i.range(0, 7, 1)  # the game takes nothing
+    def send(i, data):
+        for byte in data:
+            i.range(0, 31, 2)
+            i.byte(byte)
 
-    def code(i, value):
-        i.range(0, 7, 3)
-        i.range(0, 5, 4)
-        i.range(KEY_MIN, KEY_MAX + 64, value)
-        i.range(0, 7, 0)  # the game takes a few
-        i.range(0, 4, 2)
+    def pause(i):
+        i.range(0, 31, 0)
+
+    def take(i, count):
+        i.range(0, 31, 1)
+        i.range(0, 4, count)
 
     seeds = {}
     i = start()
-    for name in ['up', 'down', 'left', 'right', 'home', 'end', 'ic', 'dc', 'f1', 'f10',
-                 'backspace', 'enter', 'find', 'select', 'resize', 'mouse']:
-        code(i, KEY_CODES[name])
-    for value in [560, 575, 530]:
-        code(i, value)
-    seeds['key-codes'] = i.data()
+    for sequence in [b'\x1b[A', b'\x1bOB', b'\x1b[C', b'\x1bOD', b'\x1b[H', b'\x1bOF',
+                     b'\x1b[1;2A', b'\x1b[1;5D', b'\x1b[1;5H', b'\x1b[5~', b'\x1b[6;5~',
+                     b'\x1bOP', b'\x1b[24~', b'\x1b[a', b'\x1bOt', b'\x13', b'\x1b', b'\x1b[',
+                     b'\x1b[1;5', b'\x1bO']:
+        send(i, sequence)
+        pause(i)
+        take(i, 2)
+    seeds['keys'] = i.data()
 
     i = start()
-    for c in 'Продолжить (д/н)? Ёё№∙■\u00a0⌂░╬':
-        char(i, ord(c))
-    for value in [10, 13, 8, 127, 9, 27, 32, 0, 1, 31, 0x20AC, 0x1F600, 0x110000, 0xFFFFFFFF]:
-        char(i, value)
+    send(i, 'Продолжить (д/н)? Ёё№∙■\u00a0⌂░╬'.encode())
+    send(i, bytes([10, 13, 8, 127, 9, 32, 0, 1, 31]))
+    send(i, b'\xff' * 20 + b'\x80\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xd0x\xe2\x82')
+    pause(i)
     seeds['characters'] = i.data()
 
-    # More presses than the queue has room for, and reads that give nothing.
-    i = start(codes=(0, -1, KEY_CODES['up']))
-    for n in range(20):
-        i.range(0, 7, 0)
-        i.range(0, 5, 1)
-        i.range(0, 127, ord('a') + n)
-        i.range(0, 7, 1)
-    for result in [6, 7]:
-        i.range(0, 7, result)
-        if result == 7:
-            i.range(-2**31, 2**31 - 1, -7)
-        i.range(0, 5, 5)
-        i.range(0, 7, 1)
+    i = start(named=[(b'\x1b[[A', 'f1'), (b'\x1b[7^', 'ctrl-home'), (b'\x1b[d', 'left')])
+    send(i, b'\x1b[[A\x1b[[x\x1b[7^\x1b[7\x1b[d\x1b[[')
+    pause(i)
+    seeds['named'] = i.data()
+
+    # More presses than the queue has room for, then the game takes some.
+    i = start()
+    send(i, bytes(ord('a') + n for n in range(20)))
+    take(i, 4)
+    take(i, 4)
     seeds['queue-full'] = i.data()
+
+    i = start(utf8=False, offset=0x3B0)  # bytes 0x80 to 0xFF as Cyrillic and beyond
+    send(i, bytes(range(0x80, 0x100)))
+    seeds['one-byte'] = i.data()
     return seeds
 
 

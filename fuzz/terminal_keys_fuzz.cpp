@@ -1,14 +1,17 @@
-// terminal_keys_fuzz.cpp -- whatever the terminal library hands over becomes presses or nothing
+// terminal_keys_fuzz.cpp -- whatever bytes a terminal sends become keys or nothing
 //
-// The input is a run of reads of the wide-character key call: its return code
-// and the character or key code, in any order and amount, with the key codes
-// the device found at start. Every press must be one the PC keyboard could
-// give, and the queue must keep its room of 15 and its order.
-#include <curses.h>
+// The input is a terminal: its encoding (UTF-8 or one of a byte a
+// character), a few key sequences its description names, and then the bytes
+// it sends, with pauses (after which an Esc held back must be let go) and the
+// game taking presses now and then. Every press must be one the PC keyboard
+// could give, no byte may make more than one key, the reader must read
+// plainly again after every pause, and the queue must keep its room of 15
+// and its order.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "checks.h"
 #include "devices/terminal/terminal_keys.h"
@@ -18,56 +21,27 @@
 namespace snake40::fuzz {
 namespace {
 
-// The extended keys the game and the line editor know: the arrows, Home, End,
-// Ins, Del, Ctrl with Left, Right and End, F1 to F10.
-bool isKnownScanCode(std::uint8_t scanCode) {
-  for (int known : {72, 80, 75, 77, 71, 79, 82, 83, 115, 116, 117})
-    if (scanCode == known) return true;
-  return scanCode >= 59 && scanCode <= 68;
+constexpr int pcKeyCount = static_cast<int>(sizeof pcKeys / sizeof pcKeys[0]);
+
+bool samePress(KeyPress a, KeyPress b) {
+  return a.character == b.character && a.scanCode == b.scanCode;
 }
 
-// The keys with a character and a scan code: Enter, Backspace, Tab, Esc, Space.
-bool isControlKey(KeyPress press) {
-  const KeyPress controls[] = {pcKey::enter, pcKey::backspace, pcKey::tab, pcKey::esc,
-                               pcKey::space};
-  for (KeyPress control : controls)
-    if (press.character == control.character && press.scanCode == control.scanCode) return true;
-  return false;
+// A press the PC keyboard could give: a key of the table, or a typed
+// character of code page 866.
+bool isPcPress(KeyPress press) {
+  if (findPcKey(press) != nullptr) return true;
+  return press.scanCode == 0 && isTypedCharacter(press.character);
 }
 
-int readResult(FuzzedDataProvider& input) {
-  switch (input.ConsumeIntegralInRange(0, 7)) {
-    case 0:
-    case 1:
-    case 2:
-      return OK;
-    case 3:
-    case 4:
-    case 5:
-      return KEY_CODE_YES;
-    case 6:
-      return ERR;
-    default:
-      return input.ConsumeIntegral<int>();
-  }
-}
+struct Reading {
+  std::vector<TerminalKey> keys;
+  int bytes = 0;
+};
 
-std::uint32_t readValue(FuzzedDataProvider& input, int result) {
-  switch (input.ConsumeIntegralInRange(0, 5)) {
-    case 0:
-      return input.ConsumeIntegral<std::uint32_t>();
-    case 1:
-      return input.ConsumeIntegralInRange<std::uint32_t>(0, 127);
-    case 2:
-      return input.ConsumeIntegralInRange<std::uint32_t>(0x80, 0x2FFF);
-    case 3:
-      return input.ConsumeIntegralInRange<std::uint32_t>(0x10000, 0x110000);
-    case 4:
-      // The range where the library puts its key codes, resize and mouse included.
-      return input.ConsumeIntegralInRange<std::uint32_t>(KEY_MIN, KEY_MAX + 64);
-    default:
-      return result == KEY_CODE_YES ? KEY_RESIZE : 0xFFFFFFFFu;
-  }
+void takeKeys(TerminalKeyReader& reader, Reading& reading) {
+  TerminalKey key;
+  while (reader.take(key)) reading.keys.push_back(key);
 }
 
 }  // namespace
@@ -77,57 +51,99 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace snake40;
   using namespace snake40::fuzz;
   FuzzedDataProvider input(data, size);
-  // Codes found at start: usually in the library's range, sometimes absent or odd.
-  TerminalKeyCodes codes;
-  int* fields[] = {&codes.ctrlLeft, &codes.ctrlRight, &codes.ctrlEnd};
-  for (int* field : fields)
-    *field = input.ConsumeBool() ? input.ConsumeIntegralInRange(KEY_MAX, KEY_MAX + 64)
-                                 : input.ConsumeIntegral<int>();
 
+  CharacterSet characters;
+  characters.utf8 = input.ConsumeBool();
+  if (!characters.utf8) {
+    // An encoding of one byte a character: the upper half spread over Latin and Cyrillic.
+    const std::uint32_t offset = input.ConsumeIntegralInRange<std::uint32_t>(0, 0x480);
+    for (int byte = 0x80; byte < 256; ++byte)
+      characters.ofByte[byte] = static_cast<char32_t>(offset + static_cast<std::uint32_t>(byte));
+  }
+  TerminalKeyTable table;
+  table.count = input.ConsumeIntegralInRange(0, 8);
+  for (int i = 0; i < table.count; ++i) {
+    NamedKeySequence& key = table.keys[i];
+    key.length = input.ConsumeIntegralInRange<std::uint8_t>(2, 12);
+    key.bytes[0] = '\033';
+    for (int b = 1; b < key.length; ++b)
+      key.bytes[b] = static_cast<char>(input.ConsumeIntegral<std::uint8_t>());
+    key.press = pcKeys[input.ConsumeIntegralInRange(0, pcKeyCount - 1)].press;
+  }
+
+  TerminalKeyReader reader(table, characters);
+  Reading reading;
+  std::vector<int> steps;  // what was done, to do it again: a byte, or -1 for a pause
   KeyQueue queue;
   std::deque<KeyPress> model;  // what the queue must hold, in order
+  std::size_t given = 0;
   while (input.remaining_bytes() > 0) {
-    const int result = readResult(input);
-    const std::uint32_t value = readValue(input, result);
-    const std::optional<KeyPress> press = translateTerminalKey(result, value, codes);
-    // The same read always gives the same press.
-    const std::optional<KeyPress> again = translateTerminalKey(result, value, codes);
-    SNAKE40_REQUIRE(press.has_value() == again.has_value());
-    if (!press) {
-      // Nothing read, or nothing the game has a key for; an arrow is always known.
-      SNAKE40_REQUIRE(!(result == KEY_CODE_YES && value == static_cast<std::uint32_t>(KEY_UP)));
-      SNAKE40_REQUIRE(!(result == OK && value >= 'a' && value <= 'z'));
-    } else {
-      SNAKE40_REQUIRE(press->character == again->character && press->scanCode == again->scanCode);
-      SNAKE40_REQUIRE(result == OK || result == KEY_CODE_YES);
-      if (press->character == 0) {
-        SNAKE40_REQUIRE(isKnownScanCode(press->scanCode));
-        SNAKE40_REQUIRE(result == KEY_CODE_YES);
-      } else if (press->scanCode != 0) {
-        SNAKE40_REQUIRE(isControlKey(*press));
-      } else {
-        // A typed character: its code page 866 byte, whose glyph is that character.
-        SNAKE40_REQUIRE(result == OK);
-        SNAKE40_REQUIRE(press->character > 32);
-        SNAKE40_REQUIRE(cp866ToUnicode(press->character) == static_cast<char32_t>(value));
-      }
-      const bool stored = pushKey(queue, *press);
-      SNAKE40_REQUIRE(stored == (model.size() < keyQueueRoom));
-      if (stored) model.push_back(*press);
-    }
-    SNAKE40_REQUIRE(queue.count == static_cast<int>(model.size()));
-    // Now and then the game takes a few presses: the oldest come out first.
-    if (input.ConsumeIntegralInRange(0, 7) == 0) {
+    const int what = input.ConsumeIntegralInRange(0, 31);
+    if (what == 0) {
+      // Nothing more came for a while: nothing stays held back, and the
+      // reader reads plainly again.
+      reader.finish();
+      steps.push_back(-1);
+      SNAKE40_REQUIRE(!reader.holdingEscape());
+    } else if (what == 1) {
       for (int n = input.ConsumeIntegralInRange(0, 4); n > 0; --n) {
         KeyPress taken;
         const bool got = popKey(queue, taken);
         SNAKE40_REQUIRE(got == !model.empty());
         if (!got) break;
-        SNAKE40_REQUIRE(taken.character == model.front().character &&
-                        taken.scanCode == model.front().scanCode);
+        SNAKE40_REQUIRE(samePress(taken, model.front()));
         model.pop_front();
       }
+    } else {
+      const std::uint8_t byte = input.ConsumeIntegral<std::uint8_t>();
+      reader.read(byte);
+      steps.push_back(byte);
+      ++reading.bytes;
+    }
+    takeKeys(reader, reading);
+    // No byte makes more than one key.
+    SNAKE40_REQUIRE(reading.keys.size() <= static_cast<std::size_t>(reading.bytes));
+    for (; given < reading.keys.size(); ++given) {
+      const TerminalKey& key = reading.keys[given];
+      if (key.down == KeyDown::pause) {
+        SNAKE40_REQUIRE(samePress(key.press, KeyPress{}));
+        continue;
+      }
+      SNAKE40_REQUIRE(key.down == KeyDown::press);
+      if (samePress(key.press, KeyPress{})) continue;  // a key with nothing for the buffer
+      SNAKE40_REQUIRE(isPcPress(key.press));
+      const bool stored = pushKey(queue, key.press);
+      SNAKE40_REQUIRE(stored == (model.size() < keyQueueRoom));
+      if (stored) model.push_back(key.press);
+      SNAKE40_REQUIRE(queue.count == static_cast<int>(model.size()));
     }
   }
+  reader.finish();
+  takeKeys(reader, reading);
+  SNAKE40_REQUIRE(!reader.holdingEscape());
+
+  // The same bytes make the same keys.
+  TerminalKeyReader again(table, characters);
+  Reading second;
+  for (int step : steps) {
+    if (step < 0)
+      again.finish();
+    else
+      again.read(static_cast<std::uint8_t>(step));
+    takeKeys(again, second);
+  }
+  again.finish();
+  takeKeys(again, second);
+  SNAKE40_REQUIRE(second.keys.size() == reading.keys.size());
+  for (std::size_t i = 0; i < second.keys.size(); ++i) {
+    SNAKE40_REQUIRE(second.keys[i].down == reading.keys[i].down);
+    SNAKE40_REQUIRE(samePress(second.keys[i].press, reading.keys[i].press));
+  }
+
+  // After a pause the reader reads plainly again.
+  reader.read('a');
+  TerminalKey key;
+  SNAKE40_REQUIRE(reader.take(key) && samePress(key.press, KeyPress{'a', 0}));
+  SNAKE40_REQUIRE(!reader.take(key));
   return 0;
 }

@@ -2,12 +2,20 @@
 # nothing of the game.
 find_package(PkgConfig REQUIRED)
 
-# The terminal, on the wide-character ncurses.
+# The terminal: its descriptions from the terminfo database of ncurses.
 pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
 add_library(snake40_terminal_keys STATIC src/devices/terminal/terminal_keys.cpp)
-target_link_libraries(snake40_terminal_keys PUBLIC snake40_platform PkgConfig::NCURSESW)
-add_library(snake40_terminal STATIC src/devices/terminal/terminal_device.cpp)
-target_link_libraries(snake40_terminal PUBLIC snake40_terminal_keys snake40_systemclock)
+target_link_libraries(snake40_terminal_keys PUBLIC snake40_platform)
+add_library(snake40_terminal STATIC
+  src/devices/terminal/terminal_colours.cpp
+  src/devices/terminal/terminal_strings.cpp
+  src/devices/terminal/terminal_painter.cpp
+  src/devices/terminal/terminal_signals.cpp
+  src/devices/terminal/terminal_library.cpp
+  src/devices/terminal/terminal_device.cpp
+)
+target_link_libraries(snake40_terminal PUBLIC snake40_terminal_keys snake40_systemclock
+                      PkgConfig::NCURSESW)
 
 # The page's key translation is plain C++, tested natively too.
 include(src/devices/browser/browser.cmake)

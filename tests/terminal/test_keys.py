@@ -5,9 +5,10 @@ usage: test_keys.py SNAKE40
 Under a terminal description that names Ctrl with the arrows (tmux-256color)
 and under one that does not (screen: there the device knows the xterm
 sequences tmux sends), the line editor of the question gets every key it knows: the arrows, Home, End,
-Ins, Del, Backspace, Tab, Esc, Ctrl+Left, Ctrl+Right, Ctrl+End. Keys it has
-no use for (F1, F12, Shift+Left, Page Up) type nothing, whether the terminal
-description names them or the device drops their unknown sequences.
+Ins, Del, Backspace, Tab, Esc, Ctrl+Left, Ctrl+Right, Ctrl+End, and Shift
+with an arrow is that arrow. Keys it has no use for (F1, F11, F12, Page Up,
+Page Down, Ctrl+Home) type nothing, whether the terminal description names
+them or the device reads their sequences by the xterm forms.
 """
 
 import sys
@@ -35,8 +36,12 @@ STEPS = [
     (["C-End"], "bcXd", 4),
     (["F1"], "bcXd", 4),
     (["F12"], "bcXd", 4),
-    (["S-Left"], "bcXd", 4),
+    (["S-Left"], "bcXd", 3),
+    (["S-Right"], "bcXd", 4),
+    (["F11"], "bcXd", 4),
     (["PPage"], "bcXd", 4),
+    (["NPage"], "bcXd", 4),
+    (["C-Home"], "bcXd", 4),
     (["Right"], "bcXd", 5),  # at the end, Right adds a blank
     (["Tab"], "bcXd", 8),  # blanks up to the next multiple of 8
     (["-l", "д"], "bcXd    д", 9),

@@ -1,0 +1,159 @@
+// terminal_painter.cpp -- the picture onto a terminal: only the cells that changed
+#include "devices/terminal/terminal_painter.h"
+
+#include <cstring>
+
+#include "platform/cp866.h"
+
+namespace snake40 {
+
+void TerminalOutput::put(const char* bytes, std::size_t length) {
+  if (length > sizeof bytes_ - length_) flush();
+  if (length > sizeof bytes_) return;  // no string of ours is that long
+  std::memcpy(bytes_ + length_, bytes, length);
+  length_ += length;
+}
+
+void TerminalOutput::flush() {
+  if (length_ == 0) return;
+  send(bytes_, length_);
+  length_ = 0;
+}
+
+GlyphSet utf8Glyphs() {
+  GlyphSet glyphs;
+  for (int byte = 0; byte < 256; ++byte)
+    glyphs.length[byte] = static_cast<std::uint8_t>(
+        encodeUtf8(cp866ToUnicode(static_cast<std::uint8_t>(byte)), glyphs.bytes[byte]));
+  return glyphs;
+}
+
+namespace {
+
+// A blank shows only its background, so every blank of one background is the
+// same cell whatever colour it was printed in.
+Cell sentForm(const Cell& cell) {
+  const Cell masked{cell.character, static_cast<std::uint8_t>(cell.colour & 15),
+                    static_cast<std::uint8_t>(cell.background & 15)};
+  if (masked.character == 0 || masked.character == ' ') return Cell{0, 0, masked.background};
+  return masked;
+}
+
+bool sameCell(const Cell& a, const Cell& b) {
+  return a.character == b.character && a.colour == b.colour && a.background == b.background;
+}
+
+}  // namespace
+
+CellPainter::CellPainter(TerminalStrings& strings, const TerminalColours& colours,
+                         const GlyphSet& glyphs)
+    : strings_(strings), colours_(colours), glyphs_(glyphs) {}
+
+void CellPainter::place(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  top_ = fits() ? (rows - screenRows) / 2 : 0;
+  left_ = fits() ? (columns - screenColumns) / 2 : 0;
+  strings_.placePicture(top_, left_);
+  penKnown_ = false;
+  loseCursor();
+  redrawAll_ = true;
+}
+
+void CellPainter::clear(TerminalOutput& out) {
+  resetPen(out);
+  out.put(strings_.fixed().clearScreen);
+  loseCursor();
+  redrawAll_ = true;
+}
+
+void CellPainter::moveTo(int row, int column, TerminalOutput& out) {
+  if (row == cursorRow_ && column == cursorColumn_) return;
+  const CursorMove move = planCursorMove(strings_, cursorRow_, cursorColumn_, row, column);
+  out.put(move.bytes, move.length);
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+void CellPainter::resetPen(TerminalOutput& out) {
+  out.put(strings_.fixed().attributesOff);
+  out.put(strings_.fixed().originalColours);
+  pen_ = Pen{};
+  penKnown_ = true;
+}
+
+void CellPainter::usePen(const Pen& pen, TerminalOutput& out) {
+  if (penKnown_ && pen == pen_) return;
+  // Bold and reverse are only ever switched off all at once.
+  if (!penKnown_ || (pen_.bold && !pen.bold) || (pen_.reverse && !pen.reverse)) resetPen(out);
+  if (pen.bold && !pen_.bold) out.put(strings_.fixed().boldOn);
+  if (pen.reverse && !pen_.reverse) out.put(strings_.fixed().reverseOn);
+  if (pen.foreground >= 0 && pen.foreground != pen_.foreground)
+    out.put(strings_.numbered(Numbered::foreground, pen.foreground));
+  if (pen.background >= 0 && pen.background != pen_.background)
+    out.put(strings_.numbered(Numbered::background, pen.background));
+  pen_ = pen;
+}
+
+void CellPainter::putGlyph(std::uint8_t character, int column, TerminalOutput& out) {
+  out.put(glyphs_.bytes[character], glyphs_.length[character]);
+  cursorColumn_ = column + 1;
+  // In the last column the terminal's cursor waits to wrap: where it stands
+  // is then best not assumed.
+  if (cursorColumn_ >= columns_) loseCursor();
+}
+
+void CellPainter::paint(const Picture& picture, TerminalOutput& out) {
+  // The cells that changed, in row order.
+  int count = 0;
+  for (int row = 0; row < screenRows; ++row) {
+    // Most rows are as they were: one comparison passes each of them.
+    if (!redrawAll_ && std::memcmp(picture.cells[row], seen_[row], sizeof seen_[row]) == 0)
+      continue;
+    std::memcpy(seen_[row], picture.cells[row], sizeof seen_[row]);
+    for (int column = 0; column < screenColumns; ++column) {
+      const Cell cell = sentForm(picture.cells[row][column]);
+      if (!redrawAll_ && sameCell(cell, sent_[row][column])) continue;
+      sent_[row][column] = cell;
+      const int screenRow = top_ + row, screenColumn = left_ + column;
+      // The last cell of a terminal that wraps at once cannot be written
+      // without scrolling it.
+      if (strings_.autoMargins() && !strings_.wrapWaits() && screenRow == rows_ - 1 &&
+          screenColumn == columns_ - 1)
+        continue;
+      changes_[count++] = Change{static_cast<short>(screenRow), static_cast<short>(screenColumn),
+                                 cell, penOf(colours_, cell.colour, cell.background), false};
+    }
+  }
+  // A colour change costs more than a cursor move: the cells are sent one
+  // colour at a time, those the current colour draws first. A blank shows no
+  // foreground, so any pen with the right background draws it.
+  auto fitsPen = [](const Change& change, const Pen& pen) {
+    if (change.cell.character == 0)
+      return pen.background == change.pen.background && pen.reverse == change.pen.reverse;
+    return pen == change.pen;
+  };
+  int left = count;
+  while (left > 0) {
+    int first = 0;
+    while (changes_[first].sent) ++first;
+    if (!penKnown_ || !fitsPen(changes_[first], pen_)) {
+      bool anyFits = false;
+      for (int i = first; i < count && !anyFits && penKnown_; ++i)
+        anyFits = !changes_[i].sent && fitsPen(changes_[i], pen_);
+      if (!anyFits) usePen(changes_[first].pen, out);
+    }
+    const Pen pen = pen_;
+    for (int i = first; i < count; ++i) {
+      Change& change = changes_[i];
+      if (change.sent || !fitsPen(change, pen)) continue;
+      moveTo(change.row, change.column, out);
+      putGlyph(change.cell.character, change.column, out);
+      change.sent = true;
+      --left;
+    }
+  }
+  redrawAll_ = false;
+}
+
+}  // namespace snake40

@@ -1,0 +1,218 @@
+// terminal_signals.cpp -- the signals the terminal game answers, and the terminal given back as it
+// dies
+#include "devices/terminal/terminal_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "platform/device.h"
+
+namespace snake40 {
+
+namespace {
+
+// The signals whose default action ends a process and that a handler may
+// catch, past those below. The real-time signals join them at run time.
+constexpr int fixedEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM, SIGUSR1,
+    SIGUSR2,   SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM, SIGTRAP, SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
+// Those that a fault or abort raises: the program dies of them.
+constexpr int fatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+// Those that only ask something of the device.
+constexpr int askingSignals[] = {SIGWINCH, SIGCONT, SIGTSTP};
+
+constexpr int signalRoom = 65;  // numbers 1 to 64
+
+volatile std::sig_atomic_t endingNumber = 0;  // the first of the signals that end the run
+volatile std::sig_atomic_t screenLost = 0;    // resized, or continued after a stop
+volatile std::sig_atomic_t stopAsked = 0;     // Ctrl+Z
+int wakeReadFd = -1;
+int wakeWriteFd = -1;
+bool caught[signalRoom] = {};
+struct sigaction before[signalRoom] = {};
+
+struct LastWords {
+  termios modes{};
+  bool haveModes = false;
+  char bytes[256] = {};
+  std::size_t length = 0;
+};
+LastWords lastWords;
+volatile std::sig_atomic_t lastWordsArmed = 0;
+
+void sayLastWords() {
+  if (!lastWordsArmed) return;
+  lastWordsArmed = 0;
+  if (write(STDOUT_FILENO, lastWords.bytes, lastWords.length) < 0) {
+    // nothing more can be done for a terminal that will not listen
+  }
+  if (lastWords.haveModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &lastWords.modes);
+}
+
+void wake() {
+  const char byte = 1;
+  if (wakeWriteFd >= 0 && write(wakeWriteFd, &byte, 1) < 0) {
+    // a full pipe already holds a wake-up
+  }
+}
+
+// Gives the terminal back and dies of the signal, through whatever handled
+// it before us (a sanitizer's report, or the default action).
+void dieOf(int number) {
+  sayLastWords();
+  if (number > 0 && number < signalRoom) sigaction(number, &before[number], nullptr);
+  raise(number);
+}
+
+extern "C" void noteSignal(int number, siginfo_t* info, void*) {
+  const int savedErrno = errno;
+  if (number == SIGWINCH || number == SIGCONT) {
+    screenLost = 1;
+  } else if (number == SIGTSTP) {
+    stopAsked = 1;
+  } else if ((number == SIGTRAP || number == SIGSYS) && info != nullptr && info->si_code > 0) {
+    dieOf(number);  // a breakpoint or a forbidden system call, not a signal sent
+  } else if (endingNumber == 0) {
+    endingNumber = number;
+  }
+  wake();
+  errno = savedErrno;
+}
+
+extern "C" void dieRestoring(int number, siginfo_t* info, void*) {
+  sayLastWords();
+  if (number > 0 && number < signalRoom) sigaction(number, &before[number], nullptr);
+  // A fault happens again when the handler returns, now for the one before
+  // us, with its true address; a signal sent is sent again.
+  if (info != nullptr && info->si_code > 0 && number != SIGABRT) return;
+  raise(number);
+}
+
+void catchOne(int number, void (*handler)(int, siginfo_t*, void*), int flags) {
+  if (number <= 0 || number >= signalRoom || caught[number]) return;
+  if (sigaction(number, nullptr, &before[number]) != 0) return;
+  if (before[number].sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_sigaction = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO | flags;
+  if (sigaction(number, &action, nullptr) == 0) caught[number] = true;
+}
+
+}  // namespace
+
+int endingSignals(int* numbers, int room) {
+  int count = 0;
+  for (int number : fixedEndingSignals)
+    if (count < room) numbers[count++] = number;
+  for (int number = SIGRTMIN; number <= SIGRTMAX && number < signalRoom; ++number)
+    if (count < room) numbers[count++] = number;
+  return count;
+}
+
+void catchTerminalSignals() {
+  int fds[2] = {-1, -1};
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    throw PlatformError(std::string("cannot make the wake-up pipe: ") + std::strerror(errno));
+  wakeReadFd = fds[0];
+  wakeWriteFd = fds[1];
+  endingNumber = 0;
+  screenLost = 0;
+  stopAsked = 0;
+  // A signal that ends the run interrupts a write that the terminal holds
+  // up, so that it ends the run at once; the others let it go on.
+  int ending[signalRoom];
+  const int count = endingSignals(ending, signalRoom);
+  for (int i = 0; i < count; ++i) catchOne(ending[i], noteSignal, 0);
+  for (int number : askingSignals) catchOne(number, noteSignal, SA_RESTART);
+  for (int number : fatalSignals) catchOne(number, dieRestoring, SA_NODEFER);
+}
+
+void releaseTerminalSignals() {
+  lastWordsArmed = 0;
+  for (int number = 1; number < signalRoom; ++number) {
+    if (!caught[number]) continue;
+    sigaction(number, &before[number], nullptr);
+    caught[number] = false;
+  }
+  if (wakeReadFd >= 0) close(wakeReadFd);
+  if (wakeWriteFd >= 0) close(wakeWriteFd);
+  wakeReadFd = wakeWriteFd = -1;
+}
+
+int wakeUpFd() {
+  return wakeReadFd;
+}
+
+void drainWakeUps() {
+  char bytes[64];
+  while (wakeReadFd >= 0 && read(wakeReadFd, bytes, sizeof bytes) > 0) {
+  }
+}
+
+int endingSignal() {
+  return endingNumber;
+}
+
+bool takeScreenLost() {
+  if (!screenLost) return false;
+  screenLost = 0;
+  return true;
+}
+
+bool takeStopRequest() {
+  if (!stopAsked) return false;
+  stopAsked = 0;
+  return true;
+}
+
+void stopUntilContinued() {
+  struct sigaction ours {};
+  sigaction(SIGTSTP, nullptr, &ours);
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t stop, saved;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, &saved);
+  raise(SIGTSTP);  // the program stands still here until it is continued
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  stopAsked = 0;  // a second Ctrl+Z while stopping is the same stop
+}
+
+void setLastWords(const char* bytes, std::size_t length, const termios* modes) {
+  lastWordsArmed = 0;
+  lastWords.length = length < sizeof lastWords.bytes ? length : sizeof lastWords.bytes;
+  std::memcpy(lastWords.bytes, bytes, lastWords.length);
+  lastWords.haveModes = modes != nullptr;
+  if (modes != nullptr) lastWords.modes = *modes;
+}
+
+void armLastWords(bool armed) {
+  lastWordsArmed = armed ? 1 : 0;
+}
+
+}  // namespace snake40

@@ -1,0 +1,49 @@
+// terminal_signals.h -- the signals the terminal game answers, and the terminal given back as it
+// dies
+//
+// Every signal whose default action ends a process ends the run: the handler
+// notes it and wakes the wait through a pipe, the wait ends the run, and the
+// device gives the terminal back on the way out, so the program exits with
+// 128 plus the signal's number. A program that dies (an exception nobody
+// catches ends in abort, a fault in SIGSEGV) runs no destructor: its terminal
+// is given back from the handler, with the bytes and modes prepared for it,
+// and it dies of the signal. Ctrl+Z asks the device to give the terminal back
+// and stop; a resize or a continue asks it to draw everything anew.
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+
+namespace snake40 {
+
+// Makes the wake-up pipe and installs the handlers. A signal that whoever
+// started the game ignores (nohup, a background job) stays ignored. Throws
+// PlatformError when the pipe cannot be made.
+void catchTerminalSignals();
+// The handlers there were before, back; the pipe closed.
+void releaseTerminalSignals();
+
+// The pipe's end that a wait watches, and emptying it after a wake-up.
+int wakeUpFd();
+void drainWakeUps();
+
+// The first signal that ends the run, or 0.
+int endingSignal();
+// True once after the terminal was resized or the program continued.
+bool takeScreenLost();
+// True once after Ctrl+Z (SIGTSTP).
+bool takeStopRequest();
+// Stops the program as Ctrl+Z asked; returns when it is continued.
+void stopUntilContinued();
+
+// What a dying program sends to give the terminal back, and the modes to
+// set again. Armed, a fatal signal's handler uses them.
+void setLastWords(const char* bytes, std::size_t length, const termios* modes);
+void armLastWords(bool armed);
+
+// The signals caught that end the run (for the tests): their numbers in
+// order, up to room of them; returns how many.
+int endingSignals(int* numbers, int room);
+
+}  // namespace snake40

@@ -306,6 +306,12 @@ inline constexpr FakeCapability none[] = {
     {"cup", "\033[%i%p1%d;%p2%dH"},
 };
 
+// One whose cursor wraps as soon as the last column is written.
+inline constexpr FakeCapability wrapsAtOnce[] = {
+    {"am", ""},
+    {"cup", "\033[%i%p1%d;%p2%dH"},
+};
+
 struct Named {
   const char* name;
   const FakeCapability* capabilities;
@@ -316,8 +322,10 @@ constexpr Named named(const char* name, const FakeCapability (&capabilities)[N])
   return Named{name, capabilities, N};
 }
 inline constexpr Named terminals[] = {
-    named("tmux-256color", tmux256), named("screen", screen),     named("linux", linuxConsole),
-    named("vt100", vt100),           named("rxvt-unicode", rxvt), named("none", none),
+    named("tmux-256color", tmux256),     named("screen", screen),
+    named("linux", linuxConsole),        named("vt100", vt100),
+    named("rxvt-unicode", rxvt),         named("none", none),
+    named("wraps-at-once", wrapsAtOnce),
 };
 
 // The description being read: the lookups are plain functions.

@@ -1,9 +1,18 @@
-# The terminal device: its key translation as a table, and the game played
+# The terminal device: its pure parts as tables, and the game played
 # for real in terminals that tmux provides (each test on a tmux server of its
 # own, so they may run side by side).
 add_executable(terminal_keys_tests ${CMAKE_CURRENT_LIST_DIR}/terminal_keys_test.cpp)
 target_link_libraries(terminal_keys_tests PRIVATE snake40_terminal_keys GTest::gtest_main)
 gtest_discover_tests(terminal_keys_tests)
+# The device's other pure parts: colours, strings and cursor moves, the
+# painter's output, the signals it catches.
+add_executable(terminal_device_tests
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_colours_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_painter_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_signals_test.cpp
+)
+target_link_libraries(terminal_device_tests PRIVATE snake40_terminal GTest::gtest_main)
+gtest_discover_tests(terminal_device_tests)
 
 find_program(SNAKE40_TMUX tmux REQUIRED)
 foreach(part play keys signals sizes flood)

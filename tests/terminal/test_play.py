@@ -7,7 +7,8 @@ pause ends at a key, the head appears where the game starts it and moves,
 turns up at the arrow, dies at the edge while the screen floods with solid
 colour, the question asks on the top row with the cursor at its caret, "д"
 starts a new game, "н" ends the program with status 0, and the terminal is
-usable afterwards.
+usable afterwards. Ctrl+S is the machine's Pause key: nothing of the game runs
+until the next key, which ends the pause and is swallowed.
 """
 
 import sys
@@ -123,7 +124,31 @@ def play(width, height, term):
         s.check_terminal_restored()
 
 
+def paused():
+    """During play Ctrl+S: 2 s later the head has not moved. Up ends the pause
+    and is swallowed (the head goes on right); the next Up turns it."""
+    with Session("pause", BINARY) as s:
+        s.wait_started()
+        s.send("x")
+        s.wait_for("the head on row 12", lambda lines: s.head(lines))
+        s.send("C-s")
+        time.sleep(0.3)  # a frame that was running ends
+        still = s.head(s.screen())
+        time.sleep(2.0)
+        check(s.head(s.screen()) == still,
+              "the head moved during the pause: %s, then %s" % (still, s.head(s.screen())))
+        s.send("Up")
+        moved = s.wait_for("the head to go on right after the pause",
+                           lambda lines: (h := s.head(lines)) and h[1] > still[1] and h)
+        check(moved[0] == still[0], "the Up that ended the pause turned the head: %s" % (moved,))
+        s.send("Up")
+        s.wait_for("the next Up to turn the head",
+                   lambda lines: (h := s.head(lines)) and h[0] < still[0])
+        s.answer_no()
+
+
 run_cases([
     ("a 40x25 terminal with 256 colours", lambda: play(40, 25, "tmux-256color")),
     ("an 80x30 terminal with 8 colours", lambda: play(80, 30, "screen")),
+    ("Ctrl+S pauses until the next key, which it swallows", paused),
 ])

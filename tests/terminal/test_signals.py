@@ -1,20 +1,25 @@
-"""test_signals.py -- Ctrl+C, SIGTERM, SIGHUP and a closed terminal end the game cleanly.
+"""test_signals.py -- Ctrl+C, every signal that ends a process, and a closed terminal end the game cleanly.
 
 usage: test_signals.py SNAKE40
 
 Each way out is tried in a different wait of the game (the start pause, the
 frame pause, the question's endless key wait): the program ends with status
-128 plus the signal's number and, where the terminal survives, leaves it
-echoing, in cooked mode, with its cursor shown. A closed terminal (its pane or
-window killed) ends the game too, also when it ignores SIGHUP as under nohup.
-A program dying of abort or a fault still gives the terminal back.
+128 plus the signal's number and, where the terminal survives, leaves it as it
+was: its modes, its normal screen, its cursor, its cursor keys. So does every
+other signal whose default action ends a process (the table below), and a
+signal while the game is paused with Ctrl+S ends it at once. A closed
+terminal (its pane or window killed) ends the game too, also when it ignores
+SIGHUP as under nohup. A program dying of abort or a fault still gives the
+terminal back. After Ctrl+Z and fg the terminal is the game's again, before
+any key is pressed, and the game goes on.
 """
 
 import os
 import signal
 import sys
+import time
 
-from tmux_harness import Session, check, process_alive, run_cases
+from tmux_harness import QUESTION, Session, check, process_alive, run_cases
 
 BINARY = sys.argv[1]
 
@@ -58,6 +63,56 @@ def closed_terminal(name, how, keep_hup_ignored):
         s.wait_until("the game's process to be gone", lambda: not process_alive(pid))
 
 
+def stopped_and_continued():
+    """Ctrl+Z in play: the shell gets the terminal back as it was; fg: the game
+    takes it again (second screen, keypad mode, hidden cursor) and draws the
+    picture before any key is pressed, and the first key after it steers."""
+    with Session("stop", BINARY, shell=True) as s:
+        reach(s, "play")
+        s.send("C-z")
+        s.wait_for("the shell to say the job stopped",
+                   lambda lines: any("Stopped" in line for line in lines))
+        s.wait_until("the terminal given back for the stop",
+                     lambda: s.format("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}")
+                     == "0 1 0")
+        s.type_text("fg")
+        s.send("Enter")
+        # Nothing is pressed until the terminal is the game's again.
+        s.wait_until("the terminal taken again after fg",
+                     lambda: s.format("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}")
+                     == "1 0 1")
+        before = s.wait_for("the picture drawn again", lambda lines: s.head(lines))
+        s.send("Up")
+        s.wait_for("the head to turn up at the first key after fg",
+                   lambda lines: s.picture_rows(lines)[0].startswith(QUESTION)
+                   or ((h := s.head(lines)) and h[0] < before[0]))
+        s.answer_no()
+
+
+def paused_then(stop):
+    def ending(session):
+        session.send("C-s")
+        time.sleep(0.5)
+        stop(session)
+    return ending
+
+
+# Every other signal whose default action ends a process, in one wait or another.
+TABLE = [("SIG" + name, stage) for name, stage in [
+    ("QUIT", "play"), ("PIPE", "play"), ("USR1", "start pause"), ("USR2", "question"),
+    ("ALRM", "play"), ("XCPU", "question"), ("VTALRM", "start pause"), ("PROF", "play"),
+    ("XFSZ", "question"), ("SYS", "play"), ("TRAP", "question"), ("STKFLT", "play"),
+    ("PWR", "start pause"), ("IO", "question"), ("RTMIN", "play"), ("RTMAX", "question"),
+]]
+
+
+def table_case(name, stage):
+    number = int(getattr(signal, name))
+    where = {"play": "in play", "start pause": "in the start pause", "question": "at the question"}
+    return ("%s %s" % (name, where[stage]),
+            lambda: ends_with(name.lower(), stage, kill_with(number), 128 + number))
+
+
 run_cases([
     ("Ctrl+C in the start pause", lambda: ends_with("int-pause", "start pause", ctrl_c, 130)),
     ("Ctrl+C in play", lambda: ends_with("int-play", "play", ctrl_c, 130)),
@@ -77,6 +132,12 @@ run_cases([
     ("SIGSEGV at the question",
      lambda: ends_with("segv-question", "question", kill_with(signal.SIGSEGV),
                        ("killed 11", "1"))),
+    ("SIGTERM while paused with Ctrl+S",
+     lambda: ends_with("term-paused", "play", paused_then(kill_with(signal.SIGTERM)), 143)),
+    ("SIGHUP while paused with Ctrl+S",
+     lambda: ends_with("hup-paused", "play", paused_then(kill_with(signal.SIGHUP)), 129)),
+] + [table_case(name, stage) for name, stage in TABLE] + [
+    ("Ctrl+Z and fg in play", stopped_and_continued),
     ("the pane killed", lambda: closed_terminal("kill-pane", "kill-pane", False)),
     ("the window killed", lambda: closed_terminal("kill-window", "kill-window", False)),
     ("the window killed under nohup",

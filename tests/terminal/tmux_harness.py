@@ -92,7 +92,11 @@ class Session:
     """One tmux server on a private socket, one window running the game."""
 
     def __init__(self, name, binary, width=40, height=25, term="tmux-256color",
-                 child_env=None, keep_hup_ignored=False, args=()):
+                 child_env=None, keep_hup_ignored=False, args=(), delay=None, shell=False):
+        """With args, the game's command line; with delay, the game starts that
+        many seconds after the pane (keys sent meanwhile are typed before it);
+        with shell, the pane is an interactive shell that the recorder is
+        started from, as a job."""
         self.socket = "snake40-%s-%d" % (name, os.getpid())
         self.binary = binary
         self.width, self.height = width, height
@@ -108,9 +112,19 @@ class Session:
         command += [sys.executable, RECORDER, self.dir]
         if keep_hup_ignored:
             command.append("--keep-hup-ignored")
+        if delay is not None:
+            command += ["--delay", str(delay)]
         command += ["--", binary] + list(args)
-        self.tmux("new-session", "-d", "-s", "game", "-x", str(width), "-y", str(height),
-                  " ".join(_quote(part) for part in command))
+        line = " ".join(_quote(part) for part in command)
+        if not shell:
+            self.tmux("new-session", "-d", "-s", "game", "-x", str(width), "-y", str(height), line)
+        else:
+            self.tmux("new-session", "-d", "-s", "game", "-x", str(width), "-y", str(height),
+                      "env PS1='$ ' bash --norc --noprofile -i")
+            self.wait_until("the shell's prompt", lambda: "$" in self.tmux(
+                "capture-pane", "-p", "-t", "game"))
+            self.type_text(line)
+            self.send("Enter")
         self.tmux("set-option", "-g", "remain-on-exit", "off")
 
     # ---- tmux -------------------------------------------------------------
@@ -235,14 +249,22 @@ class Session:
         return self.wait_until("the game to end", lambda: self.read_file("status"), timeout).strip()
 
     def check_terminal_restored(self):
-        """After the game: the terminal echoes, is in cooked mode and shows its cursor."""
+        """After the game: the terminal's modes are as they were before it (it
+        echoes, is in cooked mode, has its flow control), its normal screen,
+        cursor and cursor keys are back."""
         stty = self.wait_until("the recorder's stty report", lambda: self.read_file("stty"))
         flags = stty.split()
         for flag in ("echo", "icanon", "isig", "icrnl", "opost"):
             check(flag in flags, "stty after the game lacks %s:\n%s" % (flag, stty))
+        before = self.read_file("modes-before")
+        after = self.wait_until("the modes after the game", lambda: self.read_file("modes-after"))
+        check(before == after, "the modes after the game are %s, not %s as before:\n%s"
+              % (after, before, stty))
         self.wait_until("the normal screen to be back",
                         lambda: self.format("#{alternate_on}") == "0")
         check(self.format("#{cursor_flag}") == "1", "the cursor is hidden after the game")
+        check(self.format("#{keypad_cursor_flag}") == "0",
+              "the cursor keys are left in keypad mode after the game")
         # A typed line is echoed and arrives whole at Enter.
         self.wait_for("the recorder's prompt", lambda lines: any("type a line" in l for l in lines))
         # ...in the terminal's own colours: the game's are gone.

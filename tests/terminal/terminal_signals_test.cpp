@@ -1,0 +1,90 @@
+// terminal_signals_test.cpp -- every signal that would end the game is caught, and given back after
+#include "devices/terminal/terminal_signals.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <csignal>
+#include <vector>
+
+namespace snake40 {
+namespace {
+
+// The signals whose default action ends a process and that a handler may
+// catch, as the system's manual lists them (KILL and STOP cannot be caught).
+std::vector<int> terminatingSignals() {
+  std::vector<int> numbers = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,
+                              SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM,
+                              SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM, SIGIO,   SIGSYS};
+#ifdef SIGSTKFLT
+  numbers.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+  numbers.push_back(SIGPWR);
+#endif
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) numbers.push_back(number);
+  return numbers;
+}
+
+bool handled(int number) {
+  struct sigaction now {};
+  sigaction(number, nullptr, &now);
+  return now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN;
+}
+
+TEST(TerminalSignals, CatchesEverySignalThatWouldEndTheGameAndGivesThemBack) {
+  signal(SIGUSR1, SIG_IGN);  // ignored by whoever started the game: stays so
+  catchTerminalSignals();
+  for (int number : terminatingSignals()) {
+    if (number == SIGUSR1) continue;
+    EXPECT_TRUE(handled(number)) << "signal " << number;
+  }
+  struct sigaction usr1 {};
+  sigaction(SIGUSR1, nullptr, &usr1);
+  EXPECT_EQ(usr1.sa_handler, SIG_IGN);
+  for (int number : {SIGTSTP, SIGWINCH, SIGCONT}) EXPECT_TRUE(handled(number)) << number;
+  releaseTerminalSignals();
+  for (int number : terminatingSignals()) {
+    if (number == SIGUSR1) continue;
+    struct sigaction now {};
+    sigaction(number, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << "signal " << number;
+  }
+  signal(SIGUSR1, SIG_DFL);
+}
+
+TEST(TerminalSignals, ASignalIsNotedAndWakesTheWait) {
+  catchTerminalSignals();
+  EXPECT_EQ(endingSignal(), 0);
+  raise(SIGWINCH);
+  raise(SIGTSTP);
+  EXPECT_EQ(endingSignal(), 0);
+  EXPECT_TRUE(takeScreenLost());
+  EXPECT_FALSE(takeScreenLost());
+  EXPECT_TRUE(takeStopRequest());
+  EXPECT_FALSE(takeStopRequest());
+  raise(SIGUSR2);
+  raise(SIGRTMIN + 1);
+  EXPECT_EQ(endingSignal(), SIGUSR2);  // the first one counts
+  pollfd wake{wakeUpFd(), POLLIN, 0};
+  EXPECT_EQ(poll(&wake, 1, 0), 1);
+  drainWakeUps();
+  EXPECT_EQ(poll(&wake, 1, 0), 0);
+  releaseTerminalSignals();
+}
+
+TEST(TerminalSignals, TheListOfEndingSignalsHoldsTheRealTimeOnes) {
+  int numbers[80];
+  const int count = endingSignals(numbers, 80);
+  std::vector<int> listed(numbers, numbers + count);
+  for (int number : terminatingSignals()) {
+    const bool fatal = number == SIGABRT || number == SIGSEGV || number == SIGBUS ||
+                       number == SIGFPE || number == SIGILL;
+    bool found = false;
+    for (int n : listed) found = found || n == number;
+    EXPECT_NE(found, fatal) << "signal " << number;
+  }
+}
+
+}  // namespace
+}  // namespace snake40

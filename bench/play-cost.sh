@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # play-cost.sh -- what playing snake40 costs the machine: CPU, memory, terminal bytes
 #
-#   bench/play-cost.sh [--seconds N] [--terminal-only | --window-only] [--check]
-#                      [--keep DIR] [SNAKE40]
+#   bench/play-cost.sh [--seconds N] [--runs N] [--terminal-only | --window-only]
+#                      [--check] [--keep DIR] [SNAKE40]
 #
-# Plays the real program for N seconds (20 unless told) in a terminal (tmux)
-# and then in a window (Xvfb), steering round a square of five cells a side
-# every half second so the snake stays away from the edges. Should it die all
+# Plays the real program for N seconds (20 unless told) in a terminal (tmux),
+# three times unless told (--runs), and then in a window (Xvfb), steering
+# round a square of five cells a side every half second so the snake stays
+# away from the edges. Should it die all
 # the same (a bomb that came down on its way), the question is answered "д"
 # and play goes on. Prints, over the half seconds that were all play (the
 # terminal's figures leave out a game over's flash and question):
-#   terminal: CPU seconds, CPU per move, % of one core, peak RSS, bytes written
-#             to the terminal per second and per move, and bytes per move over
-#             the first 20 frames of the game;
+#   terminal: CPU seconds, CPU per move and its ratio to the floor (a bare
+#             loop that waits 100 ms in epoll and writes 20 bytes a frame,
+#             snake40-wait-floor, measured before each run), % of one core,
+#             peak RSS, bytes written to the terminal per second and per move,
+#             and bytes per move over the first 20 frames of the game; then
+#             the median of the runs' ratios, the figure to compare across
+#             machines;
 #   window:   CPU seconds, % of one core, peak RSS (and the X server's CPU).
 # CPU is read from /proc/PID/stat (whole process, in clock ticks) and from
 # /proc/PID/task/*/schedstat (nanoseconds, the threads alive at the end).
@@ -27,6 +32,7 @@ set -euo pipefail
 export LC_ALL=C.UTF-8
 
 seconds=20
+runs=3
 want_terminal=1
 want_window=1
 check=0
@@ -42,8 +48,13 @@ while [ $# -gt 0 ]; do
     --terminal-only) want_window=0; shift ;;
     --window-only) want_terminal=0; shift ;;
     --check) check=1; shift ;;
+    --runs)
+      if [ $# -lt 2 ]; then echo "play-cost: $1 needs a value (see --help)" >&2; exit 2; fi
+      runs="$2"
+      shift 2
+      ;;
     -h | --help)
-      sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'
+      sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'
       exit 0
       ;;
     -*) echo "play-cost: unknown option $1 (see --help)" >&2; exit 2 ;;
@@ -52,6 +63,10 @@ while [ $# -gt 0 ]; do
 done
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 3 ] || [ "$seconds" -gt 600 ]; then
   echo "play-cost: --seconds takes a whole number from 3 to 600" >&2
+  exit 2
+fi
+if ! [[ "$runs" =~ ^[1-9]$ ]]; then
+  echo "play-cost: --runs takes a whole number from 1 to 9" >&2
   exit 2
 fi
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -219,6 +234,7 @@ measure_floor() {
   local floor_tool
   floor_tool="$(dirname "$game")/bench/snake40-wait-floor"
   [ -x "$floor_tool" ] || return 0
+  rm -f "$work/floor.txt"  # each run measures its own
   tmux_ -f "$work/tmux.conf" new-session -d -s floor -x 80 -y 30 \
     "'$floor_tool' 50 20 '$work/floor.txt'" || return 0
   local deadline=$(($(now_us) + 15000000))
@@ -351,6 +367,8 @@ measure_terminal() {
   if [ -n "$floor_us" ]; then
     printf '  %-28s %s us (a bare 100 ms wait on this terminal, 20 bytes a frame)\n' \
       "the floor here" "$floor_us"
+    printf '  %-28s %s\n' "CPU per move / the floor" "$(ratio "$cpu_per_move" "$floor_us" 1 2)"
+    echo "$cpu_per_move $floor_us" >>"$work/terminal-runs"
   fi
   printf '  %-28s %s %%   goal under 0.1 %%: %s\n' "share of one core" "$core_pct" \
     "$(verdict "$core_pct" 0.1)"
@@ -484,8 +502,30 @@ measure_window() {
   game_pid=""
 }
 
+# The median of the runs' ratios of CPU per move to the floor.
+report_runs() {
+  [ -s "$work/terminal-runs" ] || return 0
+  python3 - "$work/terminal-runs" <<'EOF'
+import sys
+runs = [tuple(map(float, line.split())) for line in open(sys.argv[1]) if line.strip()]
+ratios = sorted((move / floor, move, floor) for move, floor in runs if floor > 0)
+if not ratios:
+    sys.exit(0)
+ratio, move, floor = ratios[(len(ratios) - 1) // 2]
+print("terminal, the median of %d run(s): CPU per move %.1f us, the floor %.1f us, "
+      "ratio %.2f (goal at most 1.3; the runs: %s)"
+      % (len(ratios), move, floor, ratio, " ".join("%.2f" % r[0] for r in ratios)))
+EOF
+}
+
 echo "snake40 play cost: $game, $seconds s each"
-if [ "$want_terminal" = 1 ]; then measure_terminal; fi
+if [ "$want_terminal" = 1 ]; then
+  for ((run = 1; run <= runs; ++run)); do
+    [ "$runs" = 1 ] || echo "-- terminal run $run of $runs"
+    measure_terminal
+  done
+  report_runs
+fi
 if [ "$want_window" = 1 ]; then measure_window; fi
 if [ "$check" = 1 ] && [ -e "$work/missed" ]; then exit 1; fi
 exit 0

@@ -1,11 +1,11 @@
 // wait_floor.cpp -- what waiting 100 ms on a terminal costs, with nothing else done
 //
-// snake40-wait-floor FRAMES BYTES REPORT: FRAMES times, looks for a key
-// without waiting, writes BYTES bytes to the terminal (the cursor sent home
-// and blanks) and waits 100 ms on standard input (in epoll where there is
-// one, as the game does, else in poll), as a terminal game does at each frame. Writes the processor
-// time of one such frame, in microseconds, to the file REPORT. The game's own figure can be no
-// lower.
+// snake40-wait-floor FRAMES BYTES REPORT: FRAMES times, writes BYTES bytes
+// to the terminal (the cursor sent home and blanks) and waits 100 ms on
+// standard input (in epoll where there is one, as the game does, else in
+// poll): one write and one wake-up, the least a terminal game does at each
+// frame. Writes the processor time of one such frame, in microseconds, to
+// the file REPORT. The game's own figure can be no lower.
 #include <poll.h>
 #include <unistd.h>
 #if defined(__linux__)
@@ -61,7 +61,6 @@ int main(int argc, char** argv) {
   };
   const long long start = cpuNanoseconds();
   for (int frame = 0; frame < frames; ++frame) {
-    waitForKeyboard(0);
     if (bytes > 0 && write(STDOUT_FILENO, text, static_cast<std::size_t>(bytes)) < 0) return 1;
     waitForKeyboard(100);
   }

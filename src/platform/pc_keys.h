@@ -11,10 +11,12 @@
 //   the window to the full screen and back.
 // - page: every key but F11 and F12 (the browser's own), Ctrl+PgUp and
 //   Ctrl+PgDn (the browser's tab keys).
-// - terminal: what its terminal description names: the arrows, Home, End,
-//   PgUp, PgDn, Ins, Del, F1 to F12, Ctrl with an arrow, Home or End where
-//   the terminal reports them; Enter, Backspace, Tab, Esc and typed
-//   characters always. Shift, Ctrl and Alt alone never reach a terminal.
+// - terminal: every key of the table but Shift, Ctrl and Alt alone, which
+//   never reach a terminal: the arrows, Home, End, PgUp, PgDn, Ins, Del and
+//   F1 to F12 as its description names them or as the ANSI and xterm forms
+//   send them; Ctrl with Left, Right, Home, End, PgUp and PgDn where the
+//   terminal reports them; Enter, Backspace, Tab, Esc and typed characters
+//   always. There Ctrl+S is the machine's Pause key.
 // - scripts: the keys whose `scripted` is true, and the three modifiers.
 #pragma once
 

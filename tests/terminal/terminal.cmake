@@ -15,11 +15,12 @@ target_link_libraries(terminal_device_tests PRIVATE snake40_terminal GTest::gtes
 gtest_discover_tests(terminal_device_tests)
 
 find_program(SNAKE40_TMUX tmux REQUIRED)
-foreach(part play keys signals sizes flood)
+foreach(part play keys signals sizes flood wakeups)
   add_test(NAME terminal.${part}
            COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/test_${part}.py
                    $<TARGET_FILE:snake40>)
-  set_tests_properties(terminal.${part} PROPERTIES TIMEOUT 180 LABELS terminal)
+  set_tests_properties(terminal.${part} PROPERTIES TIMEOUT 180 LABELS terminal
+                       SKIP_RETURN_CODE 77)
 endforeach()
 # The flood measures the program's resident memory, which a sanitizer build inflates.
 set_tests_properties(terminal.flood PROPERTIES LABELS "terminal;memory")

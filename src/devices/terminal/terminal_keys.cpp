@@ -108,7 +108,7 @@ TableMatch match(const TerminalKeyTable& table, const std::uint8_t* bytes, int l
   TableMatch found;
   for (int i = 0; i < table.count; ++i) {
     const NamedKeySequence& key = table.keys[i];
-    if (key.length < length || std::memcmp(key.bytes, bytes, static_cast<std::size_t>(length)))
+    if (key.length < length || std::memcmp(key.bytes, bytes, static_cast<std::size_t>(length)) != 0)
       continue;
     if (key.length > length)
       found.longer = true;
@@ -422,15 +422,15 @@ void TerminalKeyReader::character(char32_t codePoint) {
 }
 
 void TerminalKeyReader::give(TerminalKey key) {
-  if (readyCount_ == static_cast<int>(sizeof ready_ / sizeof ready_[0])) return;
-  ready_[(readyFirst_ + readyCount_) % (sizeof ready_ / sizeof ready_[0])] = key;
+  if (readyCount_ == readyRoom) return;
+  ready_[(readyFirst_ + readyCount_) % readyRoom] = key;
   ++readyCount_;
 }
 
 bool TerminalKeyReader::take(TerminalKey& key) {
   if (readyCount_ == 0) return false;
   key = ready_[readyFirst_];
-  readyFirst_ = (readyFirst_ + 1) % static_cast<int>(sizeof ready_ / sizeof ready_[0]);
+  readyFirst_ = (readyFirst_ + 1) % readyRoom;
   --readyCount_;
   return true;
 }

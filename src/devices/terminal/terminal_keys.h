@@ -92,7 +92,8 @@ class TerminalKeyReader {
   std::uint8_t partial_[4] = {};  // a UTF-8 character begun
   int partialLength_ = 0;
   int partialNeeded_ = 0;
-  TerminalKey ready_[48] = {};
+  static constexpr int readyRoom = 48;  // more than the bytes held back can make
+  TerminalKey ready_[readyRoom] = {};
   int readyFirst_ = 0;
   int readyCount_ = 0;
 };

@@ -7,13 +7,16 @@
 #include <curses.h>
 #include <term.h>
 
+#include <cstdint>
+
 namespace snake40 {
 
 namespace {
 
 const char* text(const char* name) {
   const char* value = tigetstr(name);
-  if (value == reinterpret_cast<const char*>(-1) || value == nullptr || value[0] == 0)
+  // The library says -1 for a name that is no string capability.
+  if (value == nullptr || reinterpret_cast<std::intptr_t>(value) == -1 || value[0] == 0)
     return nullptr;
   return value;
 }

@@ -1,0 +1,79 @@
+"""test_wakeups.py -- a frame of play wakes the program once and writes to the terminal once.
+
+usage: test_wakeups.py SNAKE40
+
+With no key pressed, each frame of play is one epoll wait (the frame's pause,
+which shows the picture first) and one write (the picture's changes): the
+key poll of the frame that follows the wait so closely does not look again.
+strace counts the program's system calls over more than a second of play.
+Skipped (status 77) where there is no strace or it may not trace the game.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from tmux_harness import Session, check
+from checks import SKIPPED, Failure
+
+BINARY = sys.argv[1]
+SECONDS = 1.2  # the head starts 21 cells from the right edge: about 2 s of play
+
+
+def counts(summary):
+    """The calls of each system call in strace -c's table."""
+    calls = {}
+    for line in summary.splitlines():
+        fields = line.split()
+        if len(fields) >= 5 and fields[0][0].isdigit() and not line.startswith("100.00"):
+            calls[fields[-1]] = int(fields[3])
+    return calls
+
+
+def main():
+    if shutil.which("strace") is None:
+        print("skipped: no strace here")
+        return SKIPPED
+    folder = tempfile.mkdtemp(prefix="snake40-wakeups-")
+    report = os.path.join(folder, "strace.txt")
+    try:
+        with Session("wakeups", BINARY) as s:
+            s.wait_started()
+            s.send("x")
+            s.wait_for("the head", lambda lines: s.head(lines))
+            traced = subprocess.run(
+                ["timeout", "-s", "INT", str(SECONDS), "strace", "-f", "-c", "-o", report,
+                 "-p", str(s.game_pid())], capture_output=True, text=True)
+            summary = open(report).read() if os.path.exists(report) else ""
+            if "Operation not permitted" in traced.stderr or not summary:
+                print("skipped: strace may not trace the game here: %s" % traced.stderr.strip())
+                return SKIPPED
+            print(summary)
+            calls = counts(summary)
+            waits = calls.get("epoll_wait", 0) + calls.get("epoll_pwait", 0)
+            writes = calls.get("write", 0)
+            frames = writes  # the snake moves every frame: each frame writes
+            print("%d frames: %d epoll waits, %d writes, %d system calls in all"
+                  % (frames, waits, writes, sum(calls.values())))
+            check(frames >= SECONDS * 10 / 2, "only %d writes in %.1f s of play" % (writes, SECONDS))
+            check(waits <= frames + 1, "%d epoll waits in %d frames: more than one a frame"
+                  % (waits, frames))
+            check(writes <= waits + 1, "%d writes in %d wake-ups: more than one a frame"
+                  % (writes, waits))
+            for name in ("read", "poll", "ppoll", "select", "pselect6"):
+                check(calls.get(name, 0) == 0, "%d calls of %s with no key pressed"
+                      % (calls.get(name, 0), name))
+            s.answer_no()
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

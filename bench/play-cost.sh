@@ -13,7 +13,7 @@
 # terminal's figures leave out a game over's flash and question):
 #   terminal: CPU seconds, CPU per move and its ratio to the floor (a bare
 #             loop that waits 100 ms in epoll and writes 20 bytes a frame,
-#             snake40-wait-floor, measured before each run), % of one core,
+#             snake40-wait-floor, run beside the game), % of one core,
 #             peak RSS, bytes written to the terminal per second and per move,
 #             and bytes per move over the first 20 frames of the game; then
 #             the median of the runs' ratios, the figure to compare across
@@ -230,16 +230,24 @@ pane_text() {
 
 # The floor under the terminal figures: a program that only waits 100 ms on
 # the terminal at each frame and writes 20 bytes, as the game does at least.
-measure_floor() {
+# It runs beside the game, in a pane of the same tmux, for as long as the
+# play: both meet the same load of the machine, so their ratio holds where
+# the figures themselves wander.
+start_floor() {
   local floor_tool
   floor_tool="$(dirname "$game")/bench/snake40-wait-floor"
-  [ -x "$floor_tool" ] || return 0
   rm -f "$work/floor.txt"  # each run measures its own
-  tmux_ -f "$work/tmux.conf" new-session -d -s floor -x 80 -y 30 \
-    "'$floor_tool' 50 20 '$work/floor.txt'" || return 0
+  [ -x "$floor_tool" ] || return 0
+  tmux_ new-session -d -s floor -x 80 -y 30 \
+    "'$floor_tool' $((seconds * 10)) 20 '$work/floor.txt'" || true
+}
+
+finish_floor() {
   local deadline=$(($(now_us) + 15000000))
-  while [ ! -s "$work/floor.txt" ] && [ "$(now_us)" -lt "$deadline" ]; do sleep 0.2; done
-  tmux_ kill-session -t floor 2>/dev/null || true
+  if tmux_ has-session -t floor 2>/dev/null; then
+    while [ ! -s "$work/floor.txt" ] && [ "$(now_us)" -lt "$deadline" ]; do sleep 0.2; done
+    tmux_ kill-session -t floor 2>/dev/null || true
+  fi
   if [ -s "$work/floor.txt" ]; then floor_us="$(cat "$work/floor.txt")"; fi
 }
 
@@ -248,7 +256,6 @@ measure_terminal() {
   : >"$out"
   printf 'set -g default-terminal tmux-256color\nset -g status off\nset -g remain-on-exit on\n' \
     >"$work/tmux.conf"
-  measure_floor
   # The pane waits for a line before it becomes the game, so the pipe is in
   # place before the game writes its first byte; echo is off, so the line
   # itself shows nothing.
@@ -287,6 +294,7 @@ measure_terminal() {
   local counted_stat=0 counted_sched=0 counted_bytes=0 counted_us=0
   last_cpu="$(cpu_ns "$game_pid")"
   last_written="$start_written"
+  start_floor
   local t0
   t0="$(now_us)"
   last_us="$t0"
@@ -341,6 +349,7 @@ measure_terminal() {
   local rss t1
   rss="$(peak_rss_kb "$game_pid")"
   t1="$(now_us)"
+  finish_floor
   sleep 0.3 # the pipe catches up
   local end_offset
   end_offset="$(stat -c %s "$out")"
@@ -365,7 +374,7 @@ measure_terminal() {
   printf '  %-28s %s us   goal under 50 us: %s\n' "CPU per move" "$cpu_per_move" \
     "$(verdict "$cpu_per_move" 50)"
   if [ -n "$floor_us" ]; then
-    printf '  %-28s %s us (a bare 100 ms wait on this terminal, 20 bytes a frame)\n' \
+    printf '  %-28s %s us (a bare 100 ms wait on this terminal, 20 bytes a frame, alongside)\n' \
       "the floor here" "$floor_us"
     printf '  %-28s %s\n' "CPU per move / the floor" "$(ratio "$cpu_per_move" "$floor_us" 1 2)"
     echo "$cpu_per_move $floor_us" >>"$work/terminal-runs"

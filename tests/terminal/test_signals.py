@@ -11,7 +11,8 @@ signal while the game is paused with Ctrl+S ends it at once. A closed
 terminal (its pane or window killed) ends the game too, also when it ignores
 SIGHUP as under nohup. A program dying of abort or a fault still gives the
 terminal back. After Ctrl+Z and fg the terminal is the game's again, before
-any key is pressed, and the game goes on.
+any key is pressed, and the game goes on; so it is after a SIGSTOP to the
+job, whose stop the shell saw.
 """
 
 import os
@@ -19,7 +20,7 @@ import signal
 import sys
 import time
 
-from tmux_harness import QUESTION, Session, check, process_alive, run_cases
+from tmux_harness import Session, check, process_alive, run_cases
 
 BINARY = sys.argv[1]
 
@@ -84,8 +85,24 @@ def stopped_and_continued():
         before = s.wait_for("the picture drawn again", lambda lines: s.head(lines))
         s.send("Up")
         s.wait_for("the head to turn up at the first key after fg",
-                   lambda lines: s.picture_rows(lines)[0].startswith(QUESTION)
-                   or ((h := s.head(lines)) and h[0] < before[0]))
+                   lambda lines: (h := s.head(lines)) and h[0] < before[0])
+        s.answer_no()
+
+
+def stopped_from_outside():
+    """SIGSTOP to the job (kill -STOP %1): the shell takes the terminal with its
+    own modes; fg: the game takes it again and reads its keys as before."""
+    with Session("sigstop", BINARY, shell=True) as s:
+        reach(s, "play")
+        os.killpg(os.getpgid(s.game_pid()), signal.SIGSTOP)
+        s.wait_for("the shell to say the job stopped",
+                   lambda lines: any("Stopped" in line for line in lines))
+        s.type_text("fg")
+        s.send("Enter")
+        before = s.wait_for("the picture drawn again", lambda lines: s.head(lines))
+        s.send("Up")
+        s.wait_for("the head to turn up at the first key after fg",
+                   lambda lines: (h := s.head(lines)) and h[0] < before[0])
         s.answer_no()
 
 
@@ -138,6 +155,7 @@ run_cases([
      lambda: ends_with("hup-paused", "play", paused_then(kill_with(signal.SIGHUP)), 129)),
 ] + [table_case(name, stage) for name, stage in TABLE] + [
     ("Ctrl+Z and fg in play", stopped_and_continued),
+    ("SIGSTOP to the job and fg in play", stopped_from_outside),
     ("the pane killed", lambda: closed_terminal("kill-pane", "kill-pane", False)),
     ("the window killed", lambda: closed_terminal("kill-window", "kill-window", False)),
     ("the window killed under nohup",

@@ -171,12 +171,14 @@ class TerminalDevice final : public Device {
   void setCaretShown(bool shown);
   void followSize();
   void stopForTheShell();
+  void retakeTerminal();
 
   // What a wait on the keyboard and the wake-up pipe found.
   struct Readiness {
     bool typed = false;  // the keyboard has something to read
     bool gone = false;   // the terminal hung up
     bool woken = false;  // a signal came
+    bool quiet = false;  // nothing came before the time ran out
   };
   Readiness awaitInput(int timeoutMs);
   void runWait(WaitClock& clock, KeyQueue& queue);
@@ -421,8 +423,28 @@ void TerminalDevice::stopForTheShell() {
   releaseTerminal();
   stopUntilContinued();
   takeTerminal();
+  takeContinued();   // taken again already
   takeScreenLost();  // the continue's repaint is this one
   if (lastPicture_ != nullptr) present(*lastPicture_);
+}
+
+// Continued after a stop the game did not ask for (SIGSTOP): a shell that saw
+// the job stop took the terminal back meanwhile, with its own modes. They are
+// what goes back at the end; the game's are set again, and its screen, keypad
+// mode and cursor.
+void TerminalDevice::retakeTerminal() {
+  termios now{};
+  if (haveModes_ && tcgetattr(STDIN_FILENO, &now) == 0 &&
+      (now.c_lflag & static_cast<tcflag_t>(ICANON | ECHO)) != 0) {
+    shellModes_ = now;
+    const termios playing = playingModes(shellModes_);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &playing);
+  }
+  const FixedStrings& fixed = strings_.fixed();
+  out_.put(fixed.secondScreenOn);
+  out_.put(fixed.keypadOn);
+  out_.put(caretShown_ ? fixed.showCursor : fixed.hideCursor);
+  followSize();  // drawn anew at the next present
 }
 
 // ---- Waiting and keys ----------------------------------------------------------
@@ -447,6 +469,7 @@ TerminalDevice::Readiness TerminalDevice::awaitInput(int timeoutMs) {
     const int count = epoll_wait(watchFd_, events, 2, timeoutMs);
     if (count < 0 && errno != EINTR)
       throw PlatformError(std::string("cannot wait for the keyboard: ") + std::strerror(errno));
+    found.quiet = count == 0;
     for (int i = 0; i < count; ++i)
       note(events[i].data.fd, (events[i].events & EPOLLIN) != 0,
            (events[i].events & (EPOLLHUP | EPOLLERR)) != 0);
@@ -454,8 +477,10 @@ TerminalDevice::Readiness TerminalDevice::awaitInput(int timeoutMs) {
   }
 #endif
   pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeUpFd(), POLLIN, 0}};
-  if (poll(watched, 2, timeoutMs) < 0 && errno != EINTR)
+  const int count = poll(watched, 2, timeoutMs);
+  if (count < 0 && errno != EINTR)
     throw PlatformError(std::string("cannot wait for the keyboard: ") + std::strerror(errno));
+  found.quiet = count == 0;
   for (const pollfd& entry : watched)
     note(entry.fd, (entry.revents & POLLIN) != 0,
          (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0);
@@ -487,6 +512,7 @@ void TerminalDevice::readKeys(WaitClock& clock, KeyQueue& queue) {
 void TerminalDevice::answerSignals() {
   endIfSignalled();
   if (takeStopRequest()) stopForTheShell();
+  if (takeContinued()) retakeTerminal();
   if (takeScreenLost()) {
     followSize();
     if (lastPicture_ != nullptr) present(*lastPicture_);
@@ -517,10 +543,8 @@ void TerminalDevice::runWait(WaitClock& clock, KeyQueue& queue) {
     looked = true;
     if (found.woken) drainWakeUps();
     if (found.gone) throw RunEnded{128 + SIGHUP};
-    if (found.typed)
-      readKeys(clock, queue);
-    else if (!found.woken)
-      keyboardQuietAtUs_ = monotonicUs();
+    if (found.typed) readKeys(clock, queue);
+    if (found.quiet) keyboardQuietAtUs_ = monotonicUs();
   }
 }
 

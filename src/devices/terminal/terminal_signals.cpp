@@ -49,6 +49,7 @@ constexpr int signalRoom = 65;  // numbers 1 to 64
 volatile std::sig_atomic_t endingNumber = 0;  // the first of the signals that end the run
 volatile std::sig_atomic_t screenLost = 0;    // resized, or continued after a stop
 volatile std::sig_atomic_t stopAsked = 0;     // Ctrl+Z
+volatile std::sig_atomic_t continued = 0;     // continued after any stop
 int wakeReadFd = -1;
 int wakeWriteFd = -1;
 bool caught[signalRoom] = {};
@@ -91,6 +92,7 @@ extern "C" void noteSignal(int number, siginfo_t* info, void*) {
   const int savedErrno = errno;
   if (number == SIGWINCH || number == SIGCONT) {
     screenLost = 1;
+    if (number == SIGCONT) continued = 1;
   } else if (number == SIGTSTP) {
     stopAsked = 1;
   } else if ((number == SIGTRAP || number == SIGSYS) && info != nullptr && info->si_code > 0) {
@@ -142,6 +144,7 @@ void catchTerminalSignals() {
   endingNumber = 0;
   screenLost = 0;
   stopAsked = 0;
+  continued = 0;
   // A signal that ends the run interrupts a write that the terminal holds
   // up, so that it ends the run at once; the others let it go on.
   int ending[signalRoom];
@@ -180,6 +183,12 @@ int endingSignal() {
 bool takeScreenLost() {
   if (!screenLost) return false;
   screenLost = 0;
+  return true;
+}
+
+bool takeContinued() {
+  if (!continued) return false;
+  continued = 0;
   return true;
 }
 

@@ -32,6 +32,8 @@ void drainWakeUps();
 int endingSignal();
 // True once after the terminal was resized or the program continued.
 bool takeScreenLost();
+// True once after the program continued (SIGCONT), whoever stopped it.
+bool takeContinued();
 // True once after Ctrl+Z (SIGTSTP).
 bool takeStopRequest();
 // Stops the program as Ctrl+Z asked; returns when it is continued.

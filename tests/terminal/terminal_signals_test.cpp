@@ -34,6 +34,12 @@ bool handled(int number) {
 
 TEST(TerminalSignals, CatchesEverySignalThatWouldEndTheGameAndGivesThemBack) {
   signal(SIGUSR1, SIG_IGN);  // ignored by whoever started the game: stays so
+  std::vector<void (*)(int)> before;  // the default, or a sanitizer's handler
+  for (int number : terminatingSignals()) {
+    struct sigaction was {};
+    sigaction(number, nullptr, &was);
+    before.push_back(was.sa_handler);
+  }
   catchTerminalSignals();
   for (int number : terminatingSignals()) {
     if (number == SIGUSR1) continue;
@@ -44,11 +50,11 @@ TEST(TerminalSignals, CatchesEverySignalThatWouldEndTheGameAndGivesThemBack) {
   EXPECT_EQ(usr1.sa_handler, SIG_IGN);
   for (int number : {SIGTSTP, SIGWINCH, SIGCONT}) EXPECT_TRUE(handled(number)) << number;
   releaseTerminalSignals();
-  for (int number : terminatingSignals()) {
-    if (number == SIGUSR1) continue;
+  const std::vector<int> numbers = terminatingSignals();
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
     struct sigaction now {};
-    sigaction(number, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_DFL) << "signal " << number;
+    sigaction(numbers[i], nullptr, &now);
+    EXPECT_EQ(now.sa_handler, before[i]) << "signal " << numbers[i];
   }
   signal(SIGUSR1, SIG_DFL);
 }

@@ -20,24 +20,9 @@ struct FakeCapability {
 
 namespace fake {
 
-// tmux-256color
+// tmux-256color: these, and screen's (below)
 inline constexpr FakeCapability tmux256[] = {
-    {"am", ""},
-    {"xenl", ""},
     {"colors", "#256"},
-    {"bel", "\007"},
-    {"bold", "\033[1m"},
-    {"civis", "\033[?25l"},
-    {"clear", "\033[H\033[J"},
-    {"cnorm", "\033[34h\033[?25h"},
-    {"cub", "\033[%p1%dD"},
-    {"cub1", "\010"},
-    {"cud", "\033[%p1%dB"},
-    {"cuf", "\033[%p1%dC"},
-    {"cup", "\033[%i%p1%d;%p2%dH"},
-    {"cuu", "\033[%p1%dA"},
-    {"cuu1", "\033M"},
-    {"hpa", "\033[%i%p1%dG"},
     {"kDC", "\033[3;2~"},
     {"kEND", "\033[1;2F"},
     {"kHOM", "\033[1;2H"},
@@ -46,41 +31,10 @@ inline constexpr FakeCapability tmux256[] = {
     {"kNXT", "\033[6;2~"},
     {"kPRV", "\033[5;2~"},
     {"kRIT", "\033[1;2C"},
-    {"kbs", "\177"},
-    {"kcub1", "\033OD"},
-    {"kcud1", "\033OB"},
-    {"kcuf1", "\033OC"},
-    {"kcuu1", "\033OA"},
-    {"kdch1", "\033[3~"},
-    {"kend", "\033[4~"},
-    {"kf1", "\033OP"},
-    {"kf10", "\033[21~"},
-    {"kf11", "\033[23~"},
-    {"kf12", "\033[24~"},
-    {"kf2", "\033OQ"},
-    {"kf3", "\033OR"},
-    {"kf4", "\033OS"},
-    {"kf5", "\033[15~"},
-    {"kf6", "\033[17~"},
-    {"kf7", "\033[18~"},
-    {"kf8", "\033[19~"},
-    {"kf9", "\033[20~"},
-    {"khome", "\033[1~"},
-    {"kich1", "\033[2~"},
     {"kind", "\033[1;2B"},
-    {"knp", "\033[6~"},
-    {"kpp", "\033[5~"},
     {"kri", "\033[1;2A"},
-    {"op", "\033[39;49m"},
-    {"rev", "\033[7m"},
-    {"rmcup", "\033[?1049l"},
-    {"rmkx", "\033[?1l\033>"},
     {"setab", "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m"},
     {"setaf", "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m"},
-    {"sgr0", "\033[m\017"},
-    {"smcup", "\033[?1049h"},
-    {"smkx", "\033[?1h\033="},
-    {"vpa", "\033[%i%p1%dd"},
     {"kDN", "\033[1;2B"},
     {"kDN5", "\033[1;5B"},
     {"kEND5", "\033[1;5F"},
@@ -312,29 +266,48 @@ inline constexpr FakeCapability wrapsAtOnce[] = {
     {"cup", "\033[%i%p1%d;%p2%dH"},
 };
 
+// A description: its own capabilities, then (as terminfo's use=) those of
+// the one it builds on.
 struct Named {
   const char* name;
   const FakeCapability* capabilities;
   std::size_t count;
+  const FakeCapability* base = nullptr;
+  std::size_t baseCount = 0;
 };
 template <std::size_t N>
 constexpr Named named(const char* name, const FakeCapability (&capabilities)[N]) {
   return Named{name, capabilities, N};
 }
+template <std::size_t N, std::size_t B>
+constexpr Named named(const char* name, const FakeCapability (&capabilities)[N],
+                      const FakeCapability (&base)[B]) {
+  return Named{name, capabilities, N, base, B};
+}
 inline constexpr Named terminals[] = {
-    named("tmux-256color", tmux256),     named("screen", screen),
-    named("linux", linuxConsole),        named("vt100", vt100),
-    named("rxvt-unicode", rxvt),         named("none", none),
+    named("tmux-256color", tmux256, screen),
+    named("screen", screen),
+    named("linux", linuxConsole),
+    named("vt100", vt100),
+    named("rxvt-unicode", rxvt),
+    named("none", none),
     named("wraps-at-once", wrapsAtOnce),
 };
 
 // The description being read: the lookups are plain functions.
 inline const Named* current = nullptr;
 
-inline const FakeCapability* find(const char* name) {
-  for (std::size_t i = 0; current != nullptr && i < current->count; ++i)
-    if (std::strcmp(current->capabilities[i].name, name) == 0) return &current->capabilities[i];
+inline const FakeCapability* findIn(const FakeCapability* capabilities, std::size_t count,
+                                    const char* name) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (std::strcmp(capabilities[i].name, name) == 0) return &capabilities[i];
   return nullptr;
+}
+
+inline const FakeCapability* find(const char* name) {
+  if (current == nullptr) return nullptr;
+  const FakeCapability* own = findIn(current->capabilities, current->count, name);
+  return own != nullptr ? own : findIn(current->base, current->baseCount, name);
 }
 
 inline const char* text(const char* name) {

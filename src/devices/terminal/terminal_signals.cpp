@@ -180,22 +180,24 @@ int endingSignal() {
   return endingNumber;
 }
 
-bool takeScreenLost() {
-  if (!screenLost) return false;
-  screenLost = 0;
+namespace {
+bool take(volatile std::sig_atomic_t& flag) {
+  if (!flag) return false;
+  flag = 0;
   return true;
+}
+}  // namespace
+
+bool takeScreenLost() {
+  return take(screenLost);
 }
 
 bool takeContinued() {
-  if (!continued) return false;
-  continued = 0;
-  return true;
+  return take(continued);
 }
 
 bool takeStopRequest() {
-  if (!stopAsked) return false;
-  stopAsked = 0;
-  return true;
+  return take(stopAsked);
 }
 
 void stopUntilContinued() {

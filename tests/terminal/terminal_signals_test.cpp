@@ -33,7 +33,7 @@ bool handled(int number) {
 }
 
 TEST(TerminalSignals, CatchesEverySignalThatWouldEndTheGameAndGivesThemBack) {
-  signal(SIGUSR1, SIG_IGN);  // ignored by whoever started the game: stays so
+  signal(SIGUSR1, SIG_IGN);           // ignored by whoever started the game: stays so
   std::vector<void (*)(int)> before;  // the default, or a sanitizer's handler
   for (int number : terminatingSignals()) {
     struct sigaction was {};

@@ -23,6 +23,8 @@ constexpr const char* usage =
     "Steer the snake with the arrow keys; the space bar fires while ammunition\n"
     "lasts. Eat bananas ( ), avoid bombs *, pick up crates of rounds, collect\n"
     "prizes ?. At the end, answer the question with \xd0\xb4 and Enter to play again.\n"
+    "Pause (Ctrl+S in a terminal) holds the game until the next key. In the\n"
+    "window, Right Ctrl pressed alone switches a Cyrillic layout: L types \xd0\xb4.\n"
     "\n"
     "The game plays in a window when a graphical display can be opened, and in\n"
     "the terminal otherwise. SNAKE40_DISPLAY=window or SNAKE40_DISPLAY=terminal\n"

@@ -21,8 +21,18 @@ endif()
 
 # A commit of the tracked files as they stand, made without touching any
 # branch, the index or the files; nothing when they are as committed.
-execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" stash create
-                OUTPUT_VARIABLE tree OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+# A clean tree is its last commit as it is.
+execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" diff --quiet HEAD --
+                RESULT_VARIABLE dirty ERROR_QUIET)
+set(tree "")
+if(NOT dirty EQUAL 0)
+  execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" stash create
+                  OUTPUT_VARIABLE tree OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_VARIABLE why ERROR_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "make dist: git could not take the tracked files as they stand: ${why}")
+  endif()
+endif()
 if(tree STREQUAL "")
   set(tree HEAD)
 else()

@@ -116,11 +116,25 @@ def signals_as_a_shell_leaves_them(in_terminal=False):
     return prepare
 
 
+class EarlyEnd(Failure):
+    """The game ended before its window appeared."""
+
+
 class Game:
     """snake40 running in a window on the X server; in_terminal: started from a terminal
     of its own (self.terminal is the terminal's other end), else with no terminal."""
 
     def __init__(self, server, snake40, env_extra=None, in_terminal=False, args=()):
+        try:
+            self.start(server, snake40, env_extra, in_terminal, args)
+        except EarlyEnd as early:
+            # Seen twice in hundreds of runs, each time under a full parallel suite: the
+            # game gone within a fraction of a second of a fresh server's start. Said
+            # aloud, and tried once more, so that the cause shows in the log.
+            print("note: %s; starting it once more" % early)
+            self.start(server, snake40, env_extra, in_terminal, args)
+
+    def start(self, server, snake40, env_extra, in_terminal, args):
         self.server = server
         env = dict(server.env)
         env.update(env_extra or {})
@@ -142,6 +156,9 @@ class Game:
         self.font = load_font()
 
     def find_window(self):
+        if self.process.poll() is not None:
+            raise EarlyEnd("snake40 ended with status %d before its window appeared: %s"
+                           % (self.process.returncode, self.error_text().strip()))
         return self.server.find_window(self.process)
 
     def geometry(self):

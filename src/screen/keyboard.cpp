@@ -8,7 +8,8 @@ namespace snake40 {
 
 namespace {
 
-constexpr std::uint8_t enterKey = 13, backspaceKey = 8, tabKey = 9, escKey = 27;
+constexpr std::uint8_t enterKey = pcKey::enter.character, backspaceKey = pcKey::backspace.character,
+                       tabKey = pcKey::tab.character, escKey = pcKey::esc.character;
 
 // The ticks of the 18.2 Hz system clock that n seconds make: 73 for 4 seconds.
 int pauseMs(int seconds) {
@@ -81,40 +82,40 @@ bool editLine(LineEditor& line, KeyPress key) {
   if (key.character == enterKey) return true;
   if (key.character == 0) {
     switch (key.scanCode) {
-      case scan::left:
+      case pcKey::left.scanCode:
         if (line.caret > 0) --line.caret;
         break;
-      case scan::right:
+      case pcKey::right.scanCode:
         if (line.caret < line.length)
           ++line.caret;
         else if (!typeCharacter(line, ' '))
           device.beep();
         break;
-      case scan::home:
+      case pcKey::home.scanCode:
         line.caret = 0;
         break;
-      case scan::end:
+      case pcKey::end.scanCode:
         line.caret = line.length;
         break;
-      case scan::ins:
+      case pcKey::ins.scanCode:
         line.inserting = !line.inserting;
         break;
-      case scan::del:
+      case pcKey::del.scanCode:
         if (line.caret < line.length) deleteAt(line, line.caret);
         break;
-      case scan::ctrlLeft:  // to the start of the word before the caret
+      case pcKey::ctrlLeft.scanCode:  // to the start of the word before the caret
         while (line.caret > 0 && line.bytes[line.caret - 1] == ' ') --line.caret;
         while (line.caret > 0 && line.bytes[line.caret - 1] != ' ') --line.caret;
         break;
-      case scan::ctrlRight:  // to the start of the next word
+      case pcKey::ctrlRight.scanCode:  // to the start of the next word
         while (line.caret < line.length && line.bytes[line.caret] != ' ') ++line.caret;
         while (line.caret < line.length && line.bytes[line.caret] == ' ') ++line.caret;
         break;
-      case scan::ctrlEnd:
+      case pcKey::ctrlEnd.scanCode:
         line.length = line.caret;
         break;
-      case scan::up:
-      case scan::down:
+      case pcKey::up.scanCode:
+      case pcKey::down.scanCode:
         device.beep();
         break;
       default:  // F1 to F10 and the rest do nothing

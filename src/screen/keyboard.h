@@ -23,17 +23,6 @@ inline constexpr KeyText extendedKey(std::uint8_t scanCode) {
 }
 inline constexpr KeyText spaceBar{{' ', 0}, 1};
 
-// Scan codes of the extended keys the game and the line editor know.
-namespace scan {
-inline constexpr std::uint8_t up = pcKey::up.scanCode, down = pcKey::down.scanCode,
-                              left = pcKey::left.scanCode, right = pcKey::right.scanCode;
-inline constexpr std::uint8_t home = pcKey::home.scanCode, end = pcKey::end.scanCode,
-                              ins = pcKey::ins.scanCode, del = pcKey::del.scanCode;
-inline constexpr std::uint8_t ctrlLeft = pcKey::ctrlLeft.scanCode,
-                              ctrlRight = pcKey::ctrlRight.scanCode,
-                              ctrlEnd = pcKey::ctrlEnd.scanCode;
-}  // namespace scan
-
 // The answer read by the line editor, at most 255 bytes of code page 866.
 inline constexpr int lineRoom = 255;
 struct LineText {

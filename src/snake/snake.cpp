@@ -37,13 +37,13 @@ void directionStep(Direction direction, int& columnChange, int& rowChange) {
 
 void steer(GameState& state, const KeyText& keyText) {
   // Any direction may follow any other, turning back onto the body included.
-  if (keyText == extendedKey(scan::up))
+  if (keyText == extendedKey(pcKey::up.scanCode))
     state.direction = Direction::up;
-  else if (keyText == extendedKey(scan::down))
+  else if (keyText == extendedKey(pcKey::down.scanCode))
     state.direction = Direction::down;
-  else if (keyText == extendedKey(scan::left))
+  else if (keyText == extendedKey(pcKey::left.scanCode))
     state.direction = Direction::left;
-  else if (keyText == extendedKey(scan::right))
+  else if (keyText == extendedKey(pcKey::right.scanCode))
     state.direction = Direction::right;
 }
 

@@ -9,6 +9,7 @@ target_include_directories(snake40_state INTERFACE ${PROJECT_SOURCE_DIR}/src)
 add_library(snake40_platform STATIC
   src/platform/device.cpp
   src/platform/cp866.cpp
+  src/platform/printable.cpp
   src/platform/font.cpp
   src/platform/clock.cpp
   src/platform/random.cpp

@@ -37,4 +37,5 @@ clean:
 	rm -rf $(BUILD)
 
 # Further targets of each area: bench, soak, web, deb, dist, sanitizers, fuzzing.
--include mk/*.mk
+include mk/bench.mk mk/dist.mk mk/lint.mk mk/package.mk mk/reliability.mk mk/screenshots.mk \
+  mk/web.mk

@@ -32,34 +32,13 @@ test-sanitize:
 	cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) $(SANITIZE_EXCLUDE) $(SANITIZE_CTEST_ARGS)
 
 # Every target runs for its time even when an earlier one found a crash; the
-# crashing inputs are kept in $(FUZZ_BUILD)/artifacts/<target>/.
+# crashing inputs are kept in $(FUZZ_BUILD)/artifacts/<target>/ (scripts/fuzz).
 fuzz:
 	scripts/bootstrap fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DSNAKE40_FUZZ=ON -DSNAKE40_TESTS=OFF -DSNAKE40_WINDOW=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target snake40-fuzzers
-	@failed=""; \
-	for target in $(FUZZ_TARGETS); do \
-	  rm -rf $(FUZZ_BUILD)/corpus/$$target $(FUZZ_BUILD)/artifacts/$$target; \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$target $(FUZZ_BUILD)/artifacts/$$target; \
-	  cp fuzz/corpus/$$target/* $(FUZZ_BUILD)/corpus/$$target/; \
-	  dict=""; if [ -f fuzz/$$target.dict ]; then dict="-dict=fuzz/$$target.dict"; fi; \
-	  echo "fuzz: $$target for $(FUZZ_SECONDS) s"; \
-	  if UBSAN_OPTIONS=print_stacktrace=1 timeout --kill-after=10 $$(( $(FUZZ_SECONDS) + 120 )) \
-	      $(FUZZ_BUILD)/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -timeout=20 \
-	      -rss_limit_mb=2048 -print_final_stats=1 $$dict \
-	      -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$target/ \
-	      $(FUZZ_BUILD)/corpus/$$target > $(FUZZ_BUILD)/$$target.log 2>&1; then \
-	    echo "fuzz: $$target: no crash ($$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' $(FUZZ_BUILD)/$$target.log | grep -o '[0-9]*$$') runs)"; \
-	  else \
-	    echo "fuzz: $$target FAILED; the end of $(FUZZ_BUILD)/$$target.log:"; \
-	    tail -n 60 $(FUZZ_BUILD)/$$target.log; \
-	    ls -l $(FUZZ_BUILD)/artifacts/$$target/; \
-	    failed="$$failed $$target"; \
-	  fi; \
-	done; \
-	if [ -n "$$failed" ]; then echo "fuzz: failed:$$failed"; exit 1; fi; \
-	echo "fuzz: every target ran $(FUZZ_SECONDS) s without a crash"
+	scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 soak:
 	scripts/bootstrap

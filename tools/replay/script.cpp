@@ -338,6 +338,10 @@ bool parseLine(std::string_view raw, PngLines pngLines, ScriptLine& line, bool& 
       why = "a png line needs a folder for the pictures: --png-dir DIR";
       return false;
     }
+    if (pngLines == PngLines::playback) {
+      why = "png lines are not played: --play has no folder for the pictures";
+      return false;
+    }
     if (!wantArguments(1, "png NAME")) return false;
     if (!isPictureName(tokens[1])) {
       why = "a picture's NAME is 1 to 64 letters, digits, '-', '_' and '.'";

@@ -87,8 +87,9 @@ struct Script {
 };
 
 // A png line writes a picture into the folder given by --png-dir; without
-// one it is malformed.
-enum class PngLines { refused, allowed };
+// one it is malformed, and the game's --play, which writes no pictures,
+// refuses it in words of its own.
+enum class PngLines { refused, allowed, playback };
 
 // Reads the whole script; a UTF-8 byte order mark before the first line is
 // skipped. On the first malformed line returns false with error set to

@@ -2,11 +2,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "game/game.h"
 #include "platform/font.h"
 #include "platform/font_path.h"
+#include "platform/printable.h"
 #include "replay/script.h"
 #include "replay/scripted_device.h"
 
@@ -41,9 +44,8 @@ std::string cannotWriteOutput() {
   return std::string("snake40-replay: cannot write standard output: ") + std::strerror(errno);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The tool itself; main only catches what escapes it.
+int replay(int argc, char** argv) {
   using namespace snake40;
   // A reader that has gone ends the run at once and silently, as for other
   // tools, even when whoever started us ignored SIGPIPE.
@@ -65,8 +67,11 @@ int main(int argc, char** argv) {
     if (argument == "--png-dir") {
       if (i + 1 == argc) return refuse("snake40-replay: --png-dir needs a folder");
       pngDir = argv[++i];
+      // An empty folder would put the pictures at the root of the file system.
+      if (*pngDir == '\0')
+        return refuse("snake40-replay: --png-dir needs a folder, not an empty name");
     } else if (argument.size() > 1 && argument[0] == '-') {
-      return refuse("snake40-replay: unknown option " + argument + " (see --help)");
+      return refuse("snake40-replay: unknown option " + printable(argument) + " (see --help)");
     } else if (path != nullptr) {
       return refuse("snake40-replay: expected at most one script file");
     } else {
@@ -94,8 +99,23 @@ int main(int argc, char** argv) {
     }
   } catch (const PlatformError& failure) {
     std::fflush(stdout);
-    std::fprintf(stderr, "snake40-replay: %s\n", failure.what());
+    std::fprintf(stderr, "snake40-replay: %s\n", printable(failure.what()).c_str());
     return 1;
   }
   return flushed() ? 0 : refuse(cannotWriteOutput());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever goes wrong, one line and a status, never an abort.
+  try {
+    return replay(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    return refuse("snake40-replay: out of memory");
+  } catch (const std::exception& failure) {
+    std::fflush(stdout);
+    return refuse(std::string("snake40-replay: ") + snake40::printable(failure.what()));
+  }
 }

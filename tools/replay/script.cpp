@@ -6,6 +6,7 @@
 
 #include "platform/cp866.h"
 #include "platform/pc_keys.h"
+#include "platform/printable.h"
 
 namespace snake40::replay {
 
@@ -114,7 +115,7 @@ void textKeys(const std::string& bytes, std::vector<ScriptKey>& keys) {
   }
 }
 
-bool parseClock(std::string_view token, std::int64_t& hundredths) {
+bool parseClock(std::string_view token, std::int32_t& hundredths) {
   if (token.size() != 11 || token[2] != ':' || token[5] != ':' || token[8] != '.') return false;
   int fields[4] = {};
   for (int i = 0; i < 4; ++i) {
@@ -123,7 +124,7 @@ bool parseClock(std::string_view token, std::int64_t& hundredths) {
     fields[i] = (high - '0') * 10 + (low - '0');
   }
   if (fields[0] > 23 || fields[1] > 59 || fields[2] > 59) return false;
-  hundredths = ((fields[0] * 60LL + fields[1]) * 60 + fields[2]) * 100 + fields[3];
+  hundredths = ((fields[0] * 60 + fields[1]) * 60 + fields[2]) * 100 + fields[3];
   return true;
 }
 
@@ -198,9 +199,17 @@ bool isPictureName(std::string_view name) {
   return true;
 }
 
-// Checks one line; on success fills line and returns true, else sets why.
-bool parseLine(std::string_view raw, PngLines pngLines, ScriptLine& line, bool& empty,
-               std::string& why) {
+// What a line puts in the script's pools, gathered before the line is known
+// to be well formed.
+struct LineParts {
+  std::vector<ScriptKey> keys;
+  std::vector<std::int32_t> readings;
+  std::string text;
+};
+
+// Checks one line; on success fills line and parts and returns true, else sets why.
+bool parseLine(std::string_view raw, PngLines pngLines, ScriptLine& line, LineParts& parts,
+               bool& empty, std::string& why) {
   empty = false;
   const std::size_t firstQuote = raw.find('"');
   const std::size_t lastQuote = raw.rfind('"');
@@ -241,11 +250,11 @@ bool parseLine(std::string_view raw, PngLines pngLines, ScriptLine& line, bool& 
     if (!toCp866(text.substr(open + 1, close - open - 1), bytes, why)) return false;
     if (word == "type") {
       line.command = Command::type;
-      textKeys(bytes, line.keys);
+      textKeys(bytes, parts.keys);
     } else if (word == "answer") {
       line.command = Command::answer;
-      textKeys(bytes, line.keys);
-      line.keys.push_back(ScriptKey{{13, 28}, false});
+      textKeys(bytes, parts.keys);
+      parts.keys.push_back(ScriptKey{{13, 28}, false});
     } else {
       if (bytes.size() > 255) {
         why = "lastClockText holds at most 255 characters";
@@ -253,7 +262,7 @@ bool parseLine(std::string_view raw, PngLines pngLines, ScriptLine& line, bool& 
       }
       line.command = Command::set;
       line.field = Field::lastClockText;
-      line.text = bytes;
+      parts.text = bytes;
     }
     return true;
   }
@@ -281,12 +290,12 @@ bool parseLine(std::string_view raw, PngLines pngLines, ScriptLine& line, bool& 
       return false;
     }
     for (std::size_t i = 1; i < tokens.size(); ++i) {
-      std::int64_t reading = 0;
+      std::int32_t reading = 0;
       if (!parseClock(tokens[i], reading)) {
         why = "the clock is written HH:MM:SS.CC, hours 00 to 23";
         return false;
       }
-      line.readings.push_back(reading);
+      parts.readings.push_back(reading);
     }
     return true;
   }
@@ -299,10 +308,12 @@ bool parseLine(std::string_view raw, PngLines pngLines, ScriptLine& line, bool& 
     if (!wantArguments(1, form)) return false;
     const std::int64_t low = pace || seed ? 0 : 1;
     const std::int64_t high = pace ? 100000 : seed ? 16777215 : 1000000;
-    if (!parseNumber(tokens[1], low, high, line.value)) {
+    std::int64_t value = 0;
+    if (!parseNumber(tokens[1], low, high, value)) {
       why = std::string("expected: ") + form;
       return false;
     }
+    line.value = static_cast<std::int32_t>(value);
     return true;
   }
   if (word == "start" || word == "press") {
@@ -322,7 +333,7 @@ bool parseLine(std::string_view raw, PngLines pngLines, ScriptLine& line, bool& 
         why = "unknown key '" + shown(tokens[i]) + "'";
         return false;
       }
-      line.keys.push_back(key);
+      parts.keys.push_back(key);
     }
     return true;
   }
@@ -347,7 +358,7 @@ bool parseLine(std::string_view raw, PngLines pngLines, ScriptLine& line, bool& 
       why = "a picture's NAME is 1 to 64 letters, digits, '-', '_' and '.'";
       return false;
     }
-    line.text = std::string(tokens[1]);
+    parts.text = std::string(tokens[1]);
     return true;
   }
   if (word == "set") {
@@ -440,63 +451,144 @@ const NumberField* numberFieldOf(Field field) {
   return nullptr;
 }
 
+std::string Script::textOf(const ScriptLine& line) const {
+  const auto from = texts.begin() + static_cast<std::ptrdiff_t>(line.first);
+  return std::string(from, from + static_cast<std::ptrdiff_t>(line.count));
+}
+
 namespace {
 
-// Reads a whole file (standard input when path is null or "-") into text;
-// false when it cannot be read.
-bool readScriptFile(const char* path, std::string& text) {
-  const bool standardInput = path == nullptr || std::strcmp(path, "-") == 0;
-  std::FILE* file = standardInput ? stdin : std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  char buffer[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  const bool read = !std::ferror(file);
-  if (file != stdin) std::fclose(file);
-  return read;
-}
+// Takes a script's bytes as they come and checks each line as it ends, so
+// that only the line being read is held as text.
+class ScriptReader {
+ public:
+  ScriptReader(Script& script, PngLines pngLines) : script_(script), pngLines_(pngLines) {
+    script_ = Script{};
+  }
+
+  // The next bytes of the script; false, with error set, at the first
+  // malformed line or at the byte that goes past a limit.
+  bool take(std::string_view bytes) {
+    if (bytes.size() > scriptByteLimit - taken_) {
+      // What fits is read first: a malformed line before the limit is what is wrong.
+      if (!takeLines(bytes.substr(0, scriptByteLimit - taken_))) return false;
+      return fail("the script goes on past " + std::to_string(scriptByteLimit) +
+                  " bytes, the most it may hold");
+    }
+    taken_ += bytes.size();
+    return takeLines(bytes);
+  }
+
+  // The end of the script: its last line, when no newline ends it.
+  bool finish() { return line_.empty() || endLine(); }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  bool takeLines(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const std::size_t end = bytes.find('\n');
+      const std::string_view part = bytes.substr(0, end);
+      if (part.size() > lineByteLimit - line_.size())
+        return fail("the line goes on past " + std::to_string(lineByteLimit) +
+                    " bytes, the most a line may hold");
+      line_.append(part);
+      if (end == std::string_view::npos) break;
+      if (!endLine()) return false;
+      bytes.remove_prefix(end + 1);
+    }
+    return true;
+  }
+
+  bool endLine() {
+    ++number_;
+    std::string_view raw = line_;
+    // A byte order mark that an editor put before the first line is no part of it.
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (number_ == 1 && raw.substr(0, byteOrderMark.size()) == byteOrderMark)
+      raw.remove_prefix(byteOrderMark.size());
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    ScriptLine line;
+    line.number = number_;
+    parts_.keys.clear();
+    parts_.readings.clear();
+    parts_.text.clear();
+    bool empty = false;
+    std::string why;
+    if (!parseLine(raw, pngLines_, line, parts_, empty, why)) {
+      --number_;
+      return fail(why);
+    }
+    line_.clear();
+    if (empty) return true;
+    if (!parts_.keys.empty()) {
+      line.first = static_cast<std::uint32_t>(script_.keys.size());
+      line.count = static_cast<std::uint32_t>(parts_.keys.size());
+      script_.keys.insert(script_.keys.end(), parts_.keys.begin(), parts_.keys.end());
+    } else if (!parts_.readings.empty()) {
+      line.first = static_cast<std::uint32_t>(script_.readings.size());
+      line.count = static_cast<std::uint32_t>(parts_.readings.size());
+      script_.readings.insert(script_.readings.end(), parts_.readings.begin(),
+                              parts_.readings.end());
+    } else if (!parts_.text.empty()) {
+      line.first = static_cast<std::uint32_t>(script_.texts.size());
+      line.count = static_cast<std::uint32_t>(parts_.text.size());
+      script_.texts.insert(script_.texts.end(), parts_.text.begin(), parts_.text.end());
+    }
+    script_.lines.push_back(line);
+    return true;
+  }
+
+  // The error names the line being read: the one after those already taken.
+  bool fail(const std::string& why) {
+    error_ = "line " + std::to_string(number_ + 1) + ": " + why;
+    script_ = Script{};
+    return false;
+  }
+
+  Script& script_;
+  PngLines pngLines_;
+  std::size_t taken_ = 0;  // bytes of the script so far
+  int number_ = 0;         // lines ended so far
+  std::string line_;       // the line being read
+  LineParts parts_;
+  std::string error_;
+};
 
 }  // namespace
 
 bool parseScript(std::string_view text, Script& script, std::string& error, PngLines pngLines) {
-  script.lines.clear();
-  // A byte order mark that an editor put before the first line is no part of it.
-  constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-  if (text.substr(0, byteOrderMark.size()) == byteOrderMark)
-    text.remove_prefix(byteOrderMark.size());
-  int number = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view raw = text.substr(at, end - at);
-    at = end + 1;
-    ++number;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    ScriptLine line;
-    line.number = number;
-    bool empty = false;
-    std::string why;
-    if (!parseLine(raw, pngLines, line, empty, why)) {
-      error = "line " + std::to_string(number) + ": " + why;
-      return false;
-    }
-    if (!empty) script.lines.push_back(std::move(line));
-  }
-  return true;
+  ScriptReader reader(script, pngLines);
+  if (reader.take(text) && reader.finish()) return true;
+  error = reader.error();
+  return false;
 }
 
 bool loadScript(const char* program, const char* path, Script& script, std::string& error,
                 PngLines pngLines) {
-  std::string text;
-  if (!readScriptFile(path, text)) {
-    const bool standardInput = path == nullptr || std::strcmp(path, "-") == 0;
+  const bool standardInput = path == nullptr || std::strcmp(path, "-") == 0;
+  auto cannotRead = [&](int errorNumber) {
     error = std::string(program) + ": cannot read " +
             (standardInput ? std::string("the script from standard input")
-                           : std::string(path) + ": " + std::strerror(errno));
+                           : printable(path) + ": " + std::strerror(errorNumber));
+    script = Script{};
     return false;
-  }
-  return parseScript(text, script, error, pngLines);
+  };
+  std::FILE* file = standardInput ? stdin : std::fopen(path, "rb");
+  if (file == nullptr) return cannotRead(errno);
+  ScriptReader reader(script, pngLines);
+  char buffer[65536];
+  bool read = true;
+  std::size_t got = 0;
+  while (read && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    read = reader.take(std::string_view(buffer, got));
+  const int readError = errno;
+  const bool failed = read && std::ferror(file);
+  if (file != stdin) std::fclose(file);
+  if (failed) return cannotRead(readError);
+  if (read && reader.finish()) return true;
+  error = reader.error();
+  return false;
 }
 
 }  // namespace snake40::replay

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/cp866.h"
 #include "platform/picture_scaler.h"
+#include "platform/printable.h"
 #include "platform/random.h"
 #include "png/png_file.h"
 #include "screen/text_screen.h"
@@ -52,8 +53,8 @@ void printList(std::FILE* out, const char* name, const List& list, Print print) 
 
 TimeOfDay ScriptedDevice::timeOfDay() {
   // A reading a clocks line gave: the clock then stands there and goes on from it.
-  if (readings_ != nullptr && readingsTaken_ < readings_->size())
-    clockHundredths_ = (*readings_)[readingsTaken_++];
+  if (readingsTaken_ < readingsCount_)
+    clockHundredths_ = script_.readings[readingsFirst_ + readingsTaken_++];
   return timeOfDayAt(clockHundredths_);
 }
 
@@ -111,8 +112,9 @@ void ScriptedDevice::readLines(Need need, KeyQueue& queue) {
       case Command::start:
         if (stage_ != Stage::beforeStart) refuse(line, "the start pause has already run");
         stage_ = Stage::playing;
-        startKeyWentDown_ = !line.keys.empty();
-        if (startKeyWentDown_ && !line.keys[0].modifierOnly) pushKey(queue, line.keys[0].press);
+        startKeyWentDown_ = line.count != 0;
+        if (startKeyWentDown_ && !script_.keys[line.first].modifierOnly)
+          pushKey(queue, script_.keys[line.first].press);
         return;
       case Command::frames:
         if (need == Need::start) refuse(line, "frames cannot run before start");
@@ -121,11 +123,13 @@ void ScriptedDevice::readLines(Need need, KeyQueue& queue) {
         return;
       case Command::answer:
         if (need != Need::keys) refuse(line, "no question waits for an answer");
-        for (const ScriptKey& key : line.keys) pending_.push_back(key.press);
+        for (std::uint32_t i = 0; i < line.count; ++i)
+          pending_.push_back(script_.keys[line.first + i].press);
         return;
       case Command::press:
       case Command::type:
-        for (const ScriptKey& key : line.keys) {
+        for (std::uint32_t i = 0; i < line.count; ++i) {
+          const ScriptKey& key = script_.keys[line.first + i];
           if (key.modifierOnly) continue;  // a modifier alone puts nothing in the queue
           if (need == Need::keys)
             pending_.push_back(key.press);
@@ -148,10 +152,11 @@ void ScriptedDevice::obey(const ScriptLine& line) {
   switch (line.command) {
     case Command::clock:
       clockHundredths_ = line.value;
-      readings_ = nullptr;  // the readings not taken yet are dropped
+      readingsCount_ = 0;  // the readings not taken yet are dropped
       break;
     case Command::clocks:
-      readings_ = &line.readings;
+      readingsFirst_ = line.first;
+      readingsCount_ = line.count;
       readingsTaken_ = 0;
       break;
     case Command::pace:
@@ -173,7 +178,7 @@ void ScriptedDevice::obey(const ScriptLine& line) {
       checkPrinted();
       break;
     case Command::png:
-      writePicture(line.text);
+      writePicture(script_.textOf(line));
       break;
     case Command::set: {
       const std::int32_t value = line.numbers[0];
@@ -184,10 +189,12 @@ void ScriptedDevice::obey(const ScriptLine& line) {
         case Field::segment:
           segment(state, line.numbers[0]) = Segment{line.numbers[1], line.numbers[2]};
           break;
-        case Field::lastClockText:
-          state.lastClockText.length = static_cast<std::int32_t>(line.text.size());
-          line.text.copy(state.lastClockText.bytes, line.text.size());
+        case Field::lastClockText: {
+          const std::string text = script_.textOf(line);
+          state.lastClockText.length = static_cast<std::int32_t>(text.size());
+          text.copy(state.lastClockText.bytes, text.size());
           break;
+        }
         default:
           state.*(numberFieldOf(line.field)->member) = value;
           break;
@@ -260,7 +267,7 @@ void ScriptedDevice::writePicture(const std::string& name) {
   scalePicture(textScreen().picture.pixels, width, height, rgb.data());
   std::string why;
   if (!writePng(pngDir_ + "/" + name + ".png", rgb.data(), width, height, why)) {
-    error_ = "snake40-replay: " + why;
+    error_ = "snake40-replay: " + printable(why);  // the folder is the user's text
     throw RunEnded{2};
   }
 }

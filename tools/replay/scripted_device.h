@@ -13,7 +13,6 @@
 #include <deque>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/device.h"
 #include "replay/script.h"
@@ -63,8 +62,7 @@ class ScriptedDevice : public Device {
   Stage stage_ = Stage::beforeStart;
   std::int64_t clockHundredths_ = 0;
   // The readings of the last clocks line, and how many the game has taken.
-  const std::vector<std::int64_t>* readings_ = nullptr;
-  std::size_t readingsTaken_ = 0;
+  std::uint32_t readingsFirst_ = 0, readingsCount_ = 0, readingsTaken_ = 0;
   std::int64_t paceHundredths_ = 0;
   std::int64_t framesLeft_ = 0;
   std::int64_t frameOfGame_ = 0;

@@ -2,11 +2,13 @@
 #include "devices/recorder/recording_device.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/cp866.h"
@@ -21,15 +23,58 @@ RecordFile::~RecordFile() {
   close();
 }
 
-bool RecordFile::open(const char* path) {
-  path_ = path;
-  fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    failed_ = true;
-    errorNumber_ = errno;
-    return false;
-  }
+bool RecordFile::refuse(int errorNumber, const char* kind) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  failed_ = true;
+  errorNumber_ = errorNumber;
+  notAFile_ = kind;
+  return false;
+}
+
+bool RecordFile::takeOpened(int fd) {
+  if (fd < 0) return refuse(errno);
+  fd_ = fd;
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) return refuse(errno);
+  // Opening a FIFO would wait for a reader; one found here was opened without waiting.
+  if (S_ISFIFO(status.st_mode)) return refuse(0, "a FIFO, not a file");
+  if (S_ISSOCK(status.st_mode)) return refuse(0, "a socket, not a file");
+  regular_ = S_ISREG(status.st_mode);
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return refuse(errno);
   return true;
+}
+
+bool RecordFile::check(const char* path) {
+  path_ = path;
+  if (*path == '\0') return refuse(ENOENT);
+  struct stat status {};
+  if (::stat(path, &status) == 0) {
+    if (S_ISFIFO(status.st_mode)) return refuse(0, "a FIFO, not a file");
+    if (S_ISSOCK(status.st_mode)) return refuse(0, "a socket, not a file");
+    // Opened as it stands: a game that never starts leaves it as it was.
+    return takeOpened(::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  }
+  if (errno != ENOENT) return refuse(errno);
+  // A new name is created only once the game starts: its folder must take it.
+  const char* slash = std::strrchr(path, '/');
+  const std::string folder = slash == nullptr ? "."
+                             : slash == path  ? "/"
+                                              : std::string(path, slash);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return refuse(errno);
+  return true;
+}
+
+bool RecordFile::begin() {
+  if (failed_) return false;
+  if (fd_ >= 0) return !regular_ || ::ftruncate(fd_, 0) == 0 || refuse(errno);
+  return takeOpened(
+      ::open(path_, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+}
+
+const char* RecordFile::why() const {
+  return notAFile_ != nullptr ? notAFile_ : std::strerror(errorNumber_);
 }
 
 void RecordFile::beginLine() {

@@ -32,10 +32,19 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  // Creates the file, or empties the one there; false (with errno kept in
-  // errorNumber) when it cannot be written.
-  bool open(const char* path);
+  // Checks that the file can be written before the game starts, changing
+  // nothing: a file there is opened as it stands, a new name is looked for
+  // in its folder. A FIFO or a socket is refused, a device such as /dev/full
+  // is not. False (with why) when it cannot be written.
+  bool check(const char* path);
+  // Once the game starts: empties the file checked, or creates it.
+  bool begin();
+  // Both at once.
+  bool open(const char* path) { return check(path) && begin(); }
   const char* path() const { return path_; }
+  // What went wrong, for a message: the system's words for errorNumber, or
+  // what kind of file the path names.
+  const char* why() const;
 
   // Lines are built in the buffer: begin, the pieces, end. A line that does
   // not fit is dropped whole.
@@ -58,6 +67,8 @@ class RecordFile {
 
  private:
   void stop(int errorNumber);
+  bool refuse(int errorNumber, const char* kind = nullptr);
+  bool takeOpened(int fd);
 
   static constexpr std::size_t bufferRoom = 32768;
   static constexpr std::size_t lineRoom = 16384;  // the longest line: clocks with 1000 readings
@@ -65,6 +76,8 @@ class RecordFile {
   int fd_ = -1;
   bool failed_ = false;
   int errorNumber_ = 0;
+  const char* notAFile_ = nullptr;  // the kind of thing the path names, when not a file to write
+  bool regular_ = false;            // a regular file, which begin() empties
   std::int64_t written_ = 0;
   char buffer_[bufferRoom] = {};
   std::size_t length_ = 0;     // bytes of whole lines in the buffer

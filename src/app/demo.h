@@ -19,13 +19,14 @@ class Demo {
   Demo(const Demo&) = delete;
   Demo& operator=(const Demo&) = delete;
 
-  // Takes --record FILE or --play FILE from the command line. The file to
-  // record into is opened, and a script to play is read and checked, before
-  // any display is touched: on a mistake prints one line and returns false.
+  // Takes --record FILE or --play FILE (or --record=FILE, --play=FILE) from
+  // the command line, and refuses any other argument. The file to record
+  // into is checked, and a script to play is read and checked, before any
+  // display is touched: on a mistake prints one line and returns false.
   bool takeArguments(int argc, char** argv);
 
-  // Runs the program on the device: as it is, written down as it is played,
-  // or playing the script.
+  // Runs the program on the device: as it is, written down as it is played
+  // (the file is emptied or made only now), or playing the script.
   int run(Device& device, const Font& font);
 
   // Called once the device has given the display back: closes the recording
@@ -37,6 +38,7 @@ class Demo {
   const char* recordPath_ = nullptr;
   const char* playPath_ = nullptr;
   RecordFile recording_;
+  bool recordingBegun_ = false;  // the game started and the file was emptied or made
   replay::Script script_;
   std::FILE* nowhere_ = nullptr;  // where a played script's dumps and event lines go
   std::unique_ptr<replay::ScriptedDevice> scripted_;

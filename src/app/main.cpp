@@ -1,4 +1,5 @@
 // main.cpp -- snake40: picks the display, loads the font and runs the game
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "game/game.h"
 #include "platform/font.h"
 #include "platform/font_path.h"
+#include "platform/printable.h"
 #if SNAKE40_HAVE_WINDOW
 #include "devices/window/window_device.h"
 #endif
@@ -31,7 +33,8 @@ constexpr const char* usage =
     "chooses one.\n"
     "\n"
     "--record FILE writes the game into FILE as it is played, as a replay script;\n"
-    "--play FILE shows a recorded game (or any replay script) again: Esc ends it.\n";
+    "--play FILE shows a recorded game (or any replay script) again: Esc ends it.\n"
+    "--record=FILE and --play=FILE are the same; any other argument is refused.\n";
 
 #if SNAKE40_HAVE_WINDOW
 // A window is looked for by default only where a desktop says a visible one
@@ -69,32 +72,41 @@ std::unique_ptr<snake40::Device> openDevice() {
   return snake40::openTerminalDevice();
 }
 
+// An answer that could not be written (a full disk) is a failure too.
+int answered() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "snake40: cannot write standard output: %s\n",
+               errno != 0 ? std::strerror(errno) : "write error");
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Only --help and --version are answered, and --record and --play taken;
-  // any other argument is ignored.
+  // --help and --version are answered wherever they stand; the rest is
+  // --record or --play, and anything else is refused.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("snake40 %s\nLicense: MIT\n", SNAKE40_VERSION);
-      return 0;
+      return answered();
     }
     if (std::strcmp(argv[i], "--help") == 0) {
       std::fputs(usage, stdout);
-      return 0;
+      return answered();
     }
   }
   snake40::Demo demo;
-  if (!demo.takeArguments(argc, argv)) return 1;
   int status = 0;
   try {
+    if (!demo.takeArguments(argc, argv)) return 1;
     const snake40::Font font = snake40::loadConsoleFont(snake40::fontPath());
     std::unique_ptr<snake40::Device> device = openDevice();
     status = demo.run(*device, font);
   } catch (const snake40::RunEnded& ended) {
     status = ended.exitStatus;
   } catch (const std::exception& error) {  // a PlatformError, or anything unforeseen
-    std::fprintf(stderr, "snake40: %s\n", error.what());
+    // The message may quote TERM, a display's name or a path: one line, escaped.
+    std::fprintf(stderr, "snake40: %s\n", snake40::printable(error.what()).c_str());
     status = 1;
   }
   // The display is given back: now what became of a recording or a playback.

@@ -7,6 +7,10 @@
   test_failures.py terminal  --snake40 P              no terminal, an unknown or too small one
   test_failures.py script    --replay P               the replay tool's own errors keep status 2
   test_failures.py audio     --snake40 P              no sound: the game plays on, beeps and all
+  test_failures.py record_start --snake40 P           a game that never starts keeps --record's file
+  test_failures.py arguments --snake40 P              every argument not taken, every outside text quoted
+  test_failures.py play_errors --snake40 P --fixtures DIR  --play refuses what the replay refuses
+  test_failures.py memory    --snake40 P              a script larger than the memory: one line
   test_failures.py display_choice --snake40 P         which display each environment gives, and
                                                       nothing foreign on standard error
 
@@ -15,17 +19,20 @@ crash does. A failure must say what is wrong on one line of standard error,
 starting with the program's name, and write nothing on standard output.
 """
 import argparse
+import concurrent.futures
 import fcntl
 import os
 import pty
 import select
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 
 # The shared test modules are read straight from the source tree, leaving no compiled copies there.
@@ -68,6 +75,9 @@ def check_one_line(name, done, program, status, *words):
     lines = err.split("\n")
     check(len(lines) == 2 and lines[1] == "", "%s: standard error is not one line: %r" % (name, err))
     line = lines[0]
+    # A text from outside is quoted escaped: nothing in the line reaches the terminal raw.
+    check(not any(ord(c) < 0x20 or 0x7f <= ord(c) <= 0x9f for c in line),
+          "%s: the line holds control characters: %r" % (name, line))
     check(line.startswith(program + ": ") and len(line) > len(program) + 6,
           "%s: the line does not say what is wrong: %r" % (name, line))
     check(len(line) < 200, "%s: the line is %d characters long" % (name, len(line)))
@@ -136,13 +146,13 @@ def sdl(snake40):
         check_one_line(name, run([snake40], extra), "snake40", 1)
 
 
-def run_in_pty(snake40, extra, rows, columns):
+def run_in_pty(snake40, extra, rows, columns, args=()):
     """snake40 on a terminal of the given size; standard error on a pipe of its own."""
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
     env = base_env()
     env.update(extra)
-    process = subprocess.Popen([snake40], env=env, stdin=slave, stdout=slave,
+    process = subprocess.Popen([snake40] + list(args), env=env, stdin=slave, stdout=slave,
                                stderr=subprocess.PIPE, start_new_session=True)
     os.close(slave)
     deadline = time.monotonic() + RUN_SECONDS
@@ -229,6 +239,233 @@ def script(replay):
                   "%s: standard error is not one line saying %r: %r" % (name, words, err))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+# --- snake40's command line, --record and --play ------------------------------------------
+
+PRECIOUS = b"precious\n"
+
+
+def record_start(snake40):
+    """A game that never starts leaves a recording's file as it was, and makes none."""
+    folder = tempfile.mkdtemp(prefix="snake40-record-")
+    try:
+        cases = [
+            # name, environment, the terminal's rows and columns (None: no terminal)
+            ("no terminal", {}, None),
+            ("a terminal smaller than 40x25", {"SNAKE40_DISPLAY": "terminal", "TERM": "xterm"},
+             (20, 30)),
+            ("SNAKE40_DISPLAY=bogus", {"SNAKE40_DISPLAY": "bogus"}, (30, 80)),
+            ("a missing font", {"SNAKE40_DISPLAY": "terminal", "TERM": "xterm",
+                                "SNAKE40_FONT": os.path.join(folder, "none.psf.gz")}, (30, 80)),
+        ]
+        for name, extra, size in cases:
+            kept, new = os.path.join(folder, "kept.script"), os.path.join(folder, "new.script")
+            with open(kept, "wb") as f:
+                f.write(PRECIOUS)
+            for what, path in (("an existing file", kept), ("a new name", new)):
+                case = "%s, %s" % (name, what)
+                if size is None:
+                    done = run([snake40, "--record", path], extra, stdout=subprocess.DEVNULL)
+                else:
+                    done = run_in_pty(snake40, extra, size[0], size[1], ["--record", path])
+                check_one_line(case, done, "snake40", 1)
+            with open(kept, "rb") as f:
+                text = f.read()
+            check(text == PRECIOUS, "%s: the existing file now holds %r" % (name, text[:100]))
+            check(not os.path.exists(new), "%s: a new name was made into a file" % name)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def run_in_pty_until_shown(snake40, extra, args):
+    """snake40 on an 80x30 terminal until it has drawn the game, then SIGTERM: its status."""
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 80, 0, 0))
+    env = base_env()
+    env.update(extra)
+    process = subprocess.Popen([snake40] + list(args), env=env, stdin=slave, stdout=slave,
+                               stderr=subprocess.PIPE, start_new_session=True)
+    os.close(slave)
+    shown = b""
+    try:
+        deadline = time.monotonic() + RUN_SECONDS
+        while len(shown) < 200 and process.poll() is None and time.monotonic() < deadline:
+            ready, _, _ = select.select([master], [], [], 0.1)
+            if ready:
+                try:
+                    shown += os.read(master, 65536)
+                except OSError:
+                    break
+        check(len(shown) >= 200, "snake40 %s drew no game: %r" % (" ".join(args), shown[:200]))
+        process.send_signal(signal.SIGTERM)
+        status = process.wait(timeout=RUN_SECONDS)
+        return status, process.stderr.read()
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        os.close(master)
+        process.stderr.close()
+
+
+def arguments(snake40):
+    """Every argument snake40 does not take, and every text from outside it quotes: one
+    line each, escaped, status 1."""
+    folder = tempfile.mkdtemp(prefix="snake40-args-")
+    server = None
+    try:
+        malformed = os.path.join(folder, "malformed.script")
+        with open(malformed, "wb") as f:
+            f.write(b"frames 0\n")
+        png = os.path.join(folder, "png.script")
+        with open(png, "wb") as f:
+            f.write(b"png x\n")
+        fifo = os.path.join(folder, "fifo")
+        os.mkfifo(fifo)
+        listening = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        sock = os.path.join(folder, "listener")
+        listening.bind(sock)
+        missing = os.path.join(folder, "none", "game.script")
+        newline = os.path.join(folder, "no\nsuch", "a.script")
+        escape = os.path.join(folder, "\x1b]0;pwned\x07")
+        terminal = {"SNAKE40_DISPLAY": "terminal", "TERM": "xterm"}
+        other_master, other_terminal = pty.openpty()
+        cases = [
+            # name, arguments, environment, where it runs, words of the line
+            ("--record=FILE", ["--record=" + missing], {}, "pipe", ["recording", missing]),
+            ("--play=FILE", ["--play=" + malformed], {}, "pipe", ["line 1:"]),
+            ("--play and a png line", ["--play", png], {}, "pipe", ["line 1:", "png", "--play"]),
+            ("an unknown option", ["--frob"], {}, "pipe", ["--frob"]),
+            ("an unknown short option", ["-r", "game.script"], {}, "pipe", ["-r"]),
+            ("an option's misspelling", ["--records", "game.script"], {}, "pipe", ["--records"]),
+            ("an argument", ["game.script"], {}, "pipe", ["game.script"]),
+            ("--record without FILE", ["--record"], {}, "pipe", ["--record", "FILE"]),
+            ("--play without FILE", ["--play"], {}, "pipe", ["--play", "FILE"]),
+            ("--record= without FILE", ["--record="], {}, "pipe", ["--record", "FILE"]),
+            ("--play= without FILE", ["--play="], {}, "pipe", ["--play", "FILE"]),
+            ("--record twice", ["--record", "a", "--record=b"], {}, "pipe", ["--record"]),
+            ("--version to a full disk", ["--version"], {}, "full", ["standard output"]),
+            ("--help to a full disk", ["--help"], {}, "full", ["standard output"]),
+            ("--record into a FIFO", ["--record", fifo], terminal, "terminal", ["FIFO", fifo]),
+            ("--record into a socket", ["--record", sock], terminal, "terminal",
+             ["socket", sock]),
+            ("--play - from the terminal", ["--play", "-"], terminal, "terminal",
+             ["standard input"]),
+            ("--play from a terminal", ["--play", os.ttyname(other_terminal)], terminal,
+             "terminal", [os.ttyname(other_terminal), "terminal"]),
+            ("TERM with a newline", [], {"SNAKE40_DISPLAY": "terminal", "TERM": "a\nb"},
+             "terminal", ["a\\nb"]),
+            ("TERM with an escape sequence", [],
+             {"SNAKE40_DISPLAY": "terminal", "TERM": "\x1b]0;pwned\x07"}, "terminal",
+             ["\\e]0;pwned\\x07"]),
+            ("SNAKE40_DISPLAY with an escape sequence", [], {"SNAKE40_DISPLAY": "\x1b[2Jx\ny"},
+             "pipe", ["\\e[2Jx\\ny"]),
+            ("DISPLAY with an escape sequence", [],
+             {"SNAKE40_DISPLAY": "window", "DISPLAY": "\x1b]0;pwned\x07"}, "pipe", []),
+            ("a font path with an escape sequence", [], {"SNAKE40_FONT": escape}, "pipe",
+             ["\\e]0;pwned\\x07"]),
+            ("a recording's path with a newline", ["--record", newline], {}, "pipe",
+             ["no\\nsuch"]),
+            ("a script's path with an escape sequence", ["--play", escape], {}, "pipe",
+             ["\\e]0;pwned\\x07"]),
+        ]
+        for name, args, extra, where, words in cases:
+            if where == "full":
+                with open("/dev/full", "wb") as full:
+                    done = run([snake40] + args, extra, stdout=full)
+            elif where == "terminal":
+                done = run_in_pty(snake40, extra, 30, 80, args)
+            else:
+                done = run([snake40] + args, extra)
+            check_one_line(name, done, "snake40", 1, *words)
+        listening.close()
+        os.close(other_master)
+        os.close(other_terminal)
+        check(os.path.exists(fifo) and not os.path.exists(os.path.dirname(missing)),
+              "a refused recording changed the folder")
+        # --record=FILE records: the game's first lines are in FILE.
+        recorded = os.path.join(folder, "game.script")
+        status, err = run_in_pty_until_shown(snake40, terminal, ["--record=" + recorded])
+        check(status == 143 and err == b"", "--record=FILE: status %d, %r" % (status, err))
+        check(os.path.exists(recorded), "--record=FILE wrote no recording")
+        with open(recorded, "rb") as f:
+            heading = f.readline()
+        check(heading.startswith(b"# A game of snake40"),
+              "--record=FILE wrote no recording: %r" % heading)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return 0
+
+
+def play_errors(snake40, fixtures):
+    """Every fixture the replay refuses, played by --play in a terminal: the same words
+    after "snake40: cannot play FILE: ", and status 1."""
+    folder = tempfile.mkdtemp(prefix="snake40-play-")
+    try:
+        issue = os.path.join(folder, "after_the_end.script")
+        with open(issue, "w", encoding="utf-8") as f:
+            f.write('start\nframes 30\nanswer "н"\nframes 1\n')
+        cases = [(issue, "line 4: the program has ended")]
+        for name in sorted(os.listdir(fixtures)):
+            if name.endswith(".stderr"):
+                with open(os.path.join(fixtures, name), encoding="utf-8") as f:
+                    words = f.read().rstrip("\n")
+                cases.append((os.path.join(fixtures, name[:-len(".stderr")] + ".script"), words))
+        check(len(cases) > 1, "no refused fixtures in " + fixtures)
+        terminal = {"SNAKE40_DISPLAY": "terminal", "TERM": "xterm", "LANG": "C.UTF-8",
+                    "LC_ALL": "C.UTF-8"}
+        # Each plays at the game's own pace: a few seconds, all at once.
+        with concurrent.futures.ThreadPoolExecutor(len(cases)) as pool:
+            done = list(pool.map(lambda case: run_in_pty(snake40, terminal, 30, 80,
+                                                         ["--play", case[0]]), cases))
+        for (path, words), result in zip(cases, done):
+            check_one_line(os.path.basename(path), result, "snake40", 1,
+                           "snake40: cannot play %s: %s" % (path, words))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return 0
+
+
+def memory(snake40):
+    """A script too large for the memory there is: one line and status 1, never an abort."""
+    folder = tempfile.mkdtemp(prefix="snake40-memory-")
+    try:
+        fifo = os.path.join(folder, "endless")
+        os.mkfifo(fifo)
+
+        def endless():
+            try:
+                with open(fifo, "wb") as f:
+                    while True:
+                        f.write(b"frames 1\n" * 4096)
+            except OSError:  # the reader has gone
+                pass
+
+        for name, args, feed in [("/dev/zero", ["--play", "/dev/zero"], None),
+                                 ("/dev/zero on standard input", ["--play", "-"], "/dev/zero"),
+                                 ("an endless FIFO", ["--play", fifo], endless)]:
+            writer = None
+            if callable(feed):
+                writer = threading.Thread(target=feed, daemon=True)
+                writer.start()
+            stdin = open(feed, "rb") if isinstance(feed, str) else subprocess.DEVNULL
+            try:
+                limited = ["sh", "-c", 'ulimit -v 400000 && exec "$0" "$@"', snake40]
+                process = subprocess.run(limited + args, env=base_env(), stdin=stdin,
+                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                         timeout=RUN_SECONDS * 4)
+            except subprocess.TimeoutExpired:
+                raise Failure("%s: snake40 --play did not end" % name)
+            finally:
+                if stdin is not subprocess.DEVNULL:
+                    stdin.close()
+            check_one_line(name, process, "snake40", 1, "cannot")
+            if writer is not None:
+                writer.join(RUN_SECONDS)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return 0
 
 
 # --- The game without sound, in a window under Xvfb ----------------------------------------
@@ -429,9 +666,11 @@ def display_choice(snake40):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("kind", choices=["font", "display", "sdl", "terminal", "script", "audio",
-                                         "display_choice"])
+                                         "display_choice", "record_start", "arguments",
+                                         "play_errors", "memory"])
     parser.add_argument("--snake40")
     parser.add_argument("--replay")
+    parser.add_argument("--fixtures")
     args = parser.parse_args()
     kinds = {
         "font": lambda: font(args.snake40, args.replay),
@@ -441,6 +680,10 @@ def main():
         "script": lambda: script(args.replay),
         "audio": lambda: audio(args.snake40),
         "display_choice": lambda: display_choice(args.snake40),
+        "record_start": lambda: record_start(args.snake40),
+        "arguments": lambda: arguments(args.snake40),
+        "play_errors": lambda: play_errors(args.snake40, args.fixtures),
+        "memory": lambda: memory(args.snake40),
     }
     return run_main(args.kind, kinds[args.kind])
 

@@ -8,7 +8,7 @@
   test_failures.py script    --replay P               the replay tool's own errors keep status 2
   test_failures.py audio     --snake40 P              no sound: the game plays on, beeps and all
   test_failures.py record_start --snake40 P           a game that never starts keeps --record's file
-  test_failures.py arguments --snake40 P              every argument not taken, every outside text quoted
+  test_failures.py arguments --snake40 P              arguments not taken, outside texts quoted
   test_failures.py play_errors --snake40 P --fixtures DIR  --play refuses what the replay refuses
   test_failures.py memory    --snake40 P              a script larger than the memory: one line
   test_failures.py display_choice --snake40 P         which display each environment gives, and

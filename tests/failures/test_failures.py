@@ -329,6 +329,7 @@ def arguments(snake40):
         missing = os.path.join(folder, "none", "game.script")
         newline = os.path.join(folder, "no\nsuch", "a.script")
         escape = os.path.join(folder, "\x1b]0;pwned\x07")
+        recorded = os.path.join(folder, "game.script")
         terminal = {"SNAKE40_DISPLAY": "terminal", "TERM": "xterm"}
         other_master, other_terminal = pty.openpty()
         cases = [
@@ -337,14 +338,15 @@ def arguments(snake40):
             ("--play=FILE", ["--play=" + malformed], {}, "pipe", ["line 1:"]),
             ("--play and a png line", ["--play", png], {}, "pipe", ["line 1:", "png", "--play"]),
             ("an unknown option", ["--frob"], {}, "pipe", ["--frob"]),
-            ("an unknown short option", ["-r", "game.script"], {}, "pipe", ["-r"]),
-            ("an option's misspelling", ["--records", "game.script"], {}, "pipe", ["--records"]),
-            ("an argument", ["game.script"], {}, "pipe", ["game.script"]),
+            ("an unknown short option", ["-r", recorded], {}, "pipe", ["-r"]),
+            ("an option's misspelling", ["--records", recorded], {}, "pipe", ["--records"]),
+            ("an argument", [recorded], {}, "pipe", [recorded]),
             ("--record without FILE", ["--record"], {}, "pipe", ["--record", "FILE"]),
             ("--play without FILE", ["--play"], {}, "pipe", ["--play", "FILE"]),
             ("--record= without FILE", ["--record="], {}, "pipe", ["--record", "FILE"]),
             ("--play= without FILE", ["--play="], {}, "pipe", ["--play", "FILE"]),
-            ("--record twice", ["--record", "a", "--record=b"], {}, "pipe", ["--record"]),
+            ("--record twice", ["--record", recorded, "--record=" + recorded], {}, "pipe",
+             ["--record"]),
             ("--version to a full disk", ["--version"], {}, "full", ["standard output"]),
             ("--help to a full disk", ["--help"], {}, "full", ["standard output"]),
             ("--record into a FIFO", ["--record", fifo], terminal, "terminal", ["FIFO", fifo]),
@@ -382,10 +384,9 @@ def arguments(snake40):
         listening.close()
         os.close(other_master)
         os.close(other_terminal)
-        check(os.path.exists(fifo) and not os.path.exists(os.path.dirname(missing)),
-              "a refused recording changed the folder")
+        check(os.path.exists(fifo) and not os.path.exists(os.path.dirname(missing))
+              and not os.path.exists(recorded), "a refused recording changed the folder")
         # --record=FILE records: the game's first lines are in FILE.
-        recorded = os.path.join(folder, "game.script")
         status, err = run_in_pty_until_shown(snake40, terminal, ["--record=" + recorded])
         check(status == 143 and err == b"", "--record=FILE: status %d, %r" % (status, err))
         check(os.path.exists(recorded), "--record=FILE wrote no recording")

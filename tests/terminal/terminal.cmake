@@ -15,7 +15,7 @@ target_link_libraries(terminal_device_tests PRIVATE snake40_terminal GTest::gtes
 gtest_discover_tests(terminal_device_tests)
 
 find_program(SNAKE40_TMUX tmux REQUIRED)
-foreach(part play keys signals sizes flood wakeups)
+foreach(part play keys signals blocked sizes flood wakeups)
   add_test(NAME terminal.${part}
            COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/test_${part}.py
                    $<TARGET_FILE:snake40>)

@@ -25,20 +25,9 @@ from tmux_harness import Session, check, process_alive, run_cases
 BINARY = sys.argv[1]
 
 
-def reach(session, stage):
-    """Brings the game to a wait: the start pause, play, or the question."""
-    session.wait_started()
-    if stage == "start pause":
-        return
-    session.send("x")
-    session.wait_for("the head", lambda lines: session.head(lines))
-    if stage == "question":
-        session.wait_question()
-
-
 def ends_with(name, stage, stop, expected, term="tmux-256color"):
     with Session(name, BINARY, term=term) as s:
-        reach(s, stage)
+        s.reach(stage)
         stop(s)
         status = s.exit_status()
         allowed = expected if isinstance(expected, tuple) else (str(expected),)
@@ -56,7 +45,7 @@ def kill_with(number):
 
 def closed_terminal(name, how, keep_hup_ignored):
     with Session(name, BINARY, keep_hup_ignored=keep_hup_ignored) as s:
-        reach(s, "play")
+        s.reach("play")
         pid = s.game_pid()
         s.tmux(how, "-t", "game")
         status = s.exit_status()
@@ -69,7 +58,7 @@ def stopped_and_continued():
     takes it again (second screen, keypad mode, hidden cursor) and draws the
     picture before any key is pressed, and the first key after it steers."""
     with Session("stop", BINARY, shell=True) as s:
-        reach(s, "play")
+        s.reach("play")
         s.send("C-z")
         s.wait_for("the shell to say the job stopped",
                    lambda lines: any("Stopped" in line for line in lines))
@@ -93,7 +82,7 @@ def stopped_from_outside():
     """SIGSTOP to the job (kill -STOP %1): the shell takes the terminal with its
     own modes; fg: the game takes it again and reads its keys as before."""
     with Session("sigstop", BINARY, shell=True) as s:
-        reach(s, "play")
+        s.reach("play")
         os.killpg(os.getpgid(s.game_pid()), signal.SIGSTOP)
         s.wait_for("the shell to say the job stopped",
                    lambda lines: any("Stopped" in line for line in lines))

@@ -6,9 +6,11 @@ Every look at the screen polls capture-pane until a condition holds or a
 generous deadline passes, so a loaded machine slows the tests but does not fail them.
 """
 
+import contextlib
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -215,6 +217,37 @@ class Session:
         self.wait_until("the game to take over the terminal",
                         lambda: self.format("#{cursor_flag}") == "0")
 
+    def reach(self, stage):
+        """Brings the game to a wait: "start pause", "play" or "question"."""
+        self.wait_started()
+        if stage == "start pause":
+            return
+        self.send("x")
+        self.wait_for("the head", lambda lines: self.head(lines))
+        if stage == "question":
+            self.wait_question()
+
+    @contextlib.contextmanager
+    def not_reading(self):
+        """While it lasts, nothing reads the pane: tmux stands still, and what
+        the pane's terminal holds for it is full, so that the game's next
+        write waits. No tmux command may be given meanwhile."""
+        tty = self.format("#{pane_tty}")
+        server = int(self.format("#{pid}"))
+        os.kill(server, signal.SIGSTOP)
+        try:
+            self.wait_until("tmux to stand still", lambda: process_state(server) == "T")
+            fd = os.open(tty, os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
+            try:
+                # The kernel moves what the pane holds on behind the writer's
+                # back: full is when a moment later it still takes nothing.
+                self.wait_until("the pane's terminal to be full", lambda: fill(fd) == 0)
+            finally:
+                os.close(fd)
+            yield
+        finally:
+            os.kill(server, signal.SIGCONT)
+
     def wait_question(self, timeout=20.0):
         """Waits for the question on the picture's top row; returns the screen's lines."""
         return self.wait_for("the question on the top row",
@@ -286,13 +319,27 @@ def _quote(text):
     return "'" + text.replace("'", "'\\''") + "'"
 
 
-def process_alive(pid):
+def fill(fd):
+    """Writes to fd until it takes no more; returns how much it took."""
+    taken = 0
+    try:
+        while True:
+            taken += os.write(fd, b"." * 1024)
+    except BlockingIOError:
+        return taken
+
+
+def process_state(pid):
+    """The process's state letter (R, S, T, Z...), or None when it is gone."""
     try:
         with open("/proc/%d/stat" % pid) as f:
-            state = f.read().rsplit(")", 1)[1].split()[0]
-        return state != "Z"
+            return f.read().rsplit(")", 1)[1].split()[0]
     except (FileNotFoundError, ProcessLookupError, IndexError):
-        return False
+        return None
+
+
+def process_alive(pid):
+    return process_state(pid) not in (None, "Z")
 
 
 def resident_kb(pid):

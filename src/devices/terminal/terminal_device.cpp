@@ -14,6 +14,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #if defined(__linux__)
 #include <sys/epoll.h>
 #endif
@@ -117,31 +118,89 @@ CharacterSet localeCharacters() {
   return characters;
 }
 
-// The bytes for the terminal, written to it.
+// The terminal's output opened anew, a description of the game's own that
+// never blocks (the shell's stays as it is); -1 where the system will not.
+int openOwnOutput() {
+  struct stat standard {};
+  if (fstat(STDOUT_FILENO, &standard) != 0 || !S_ISCHR(standard.st_mode)) return -1;
+  constexpr int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  int fd = open("/proc/self/fd/1", flags);
+  char name[256];
+  if (fd < 0 && ttyname_r(STDOUT_FILENO, name, sizeof name) == 0) fd = open(name, flags);
+  struct stat own {};
+  if (fd >= 0 && (fstat(fd, &own) != 0 || own.st_rdev != standard.st_rdev)) {
+    ::close(fd);
+    fd = -1;
+  }
+  return fd;
+}
+
+// The bytes for the terminal, written to it. A terminal that stops reading
+// holds a write only until a signal ends the run, or while it is given back,
+// until it has taken nothing for a moment.
 class TerminalWriter final : public TerminalOutput {
  public:
+  TerminalWriter() = default;
+  ~TerminalWriter() override {
+    if (ownFd_ >= 0) ::close(ownFd_);
+  }
+  TerminalWriter(const TerminalWriter&) = delete;
+  TerminalWriter& operator=(const TerminalWriter&) = delete;
+
+  // Writes through a description of its own where the system gives one;
+  // through standard output, blocking, where it does not.
+  void open() {
+    if (ownFd_ < 0) ownFd_ = openOwnOutput();
+  }
+  int fd() const { return ownFd_ >= 0 ? ownFd_ : STDOUT_FILENO; }
   bool lost() const { return lost_; }
+  // Negative: the writes wait for the terminal as long as the run goes on.
+  void setPatience(int patienceMs) { patienceMs_ = patienceMs; }
+  // The last write gave up before its end.
+  bool heldUp() const { return heldUp_; }
 
  protected:
   void send(const char* bytes, std::size_t length) override {
+    heldUp_ = false;
+    bool drained = false;
     std::size_t done = 0;
+    std::int64_t giveUpAtMs = monotonicMs() + patienceMs_;
     while (done < length && !lost_) {
-      const ssize_t written = write(STDOUT_FILENO, bytes + done, length - done);
+      if (patienceMs_ < 0 && endingSignal() != 0) {
+        heldUp_ = true;  // the run ends at once: the rest is not waited for
+        break;
+      }
+      const ssize_t written = write(fd(), bytes + done, length - done);
       if (written > 0) {
         done += static_cast<std::size_t>(written);
+        giveUpAtMs = monotonicMs() + patienceMs_;
       } else if (written < 0 && errno == EAGAIN) {
-        pollfd writable{STDOUT_FILENO, POLLOUT, 0};
-        poll(&writable, 1, 1000);
+        const std::int64_t leftMs = giveUpAtMs - monotonicMs();
+        if (patienceMs_ >= 0 && leftMs <= 0) {
+          heldUp_ = true;
+          break;
+        }
+        // The terminal is full: until it takes more, or a signal comes.
+        pollfd watched[2] = {{fd(), POLLOUT, 0}, {wakeUpFd(), POLLIN, 0}};
+        const int count = poll(watched, 2, patienceMs_ < 0 ? -1 : static_cast<int>(leftMs));
+        if (count > 0 && (watched[1].revents & POLLIN) != 0) {
+          drainWakeUps();
+          drained = true;
+        }
       } else if (written < 0 && errno == EINTR) {
-        if (endingSignal() != 0) return;  // the run ends at once: the rest is not waited for
+        continue;  // the signal is looked at above
       } else {
         lost_ = true;  // hung up: the end is noticed by the wait
       }
     }
+    if (drained) wakeAgain();  // the wait answers the others
   }
 
  private:
+  int ownFd_ = -1;
   bool lost_ = false;  // the terminal is gone: nothing more is written
+  int patienceMs_ = -1;
+  bool heldUp_ = false;
 };
 
 class TerminalDevice final : public Device {
@@ -163,6 +222,7 @@ class TerminalDevice final : public Device {
   void takeTerminal();
   void releaseTerminal();
   void giveBack();
+  std::size_t restoringBytes(char (&bytes)[256]);
   void prepareLastWords();
   void watchInput();
 
@@ -219,6 +279,7 @@ TerminalDevice::TerminalDevice() {
   if (!haveTerminal()) throw PlatformError("standard input and output must be a terminal");
   if (systemTerminalSize(rows_, columns_) && (rows_ < screenRows || columns_ < screenColumns))
     throw PlatformError(tooSmallMessage(rows_, columns_));
+  out_.open();
 
   // The player's own locale, so that the glyphs go out and typed letters come
   // in as the terminal encodes them. A locale left unset knows no encoding
@@ -305,13 +366,25 @@ void TerminalDevice::releaseTerminal() {
   // The terminal's own colours back, and the cursor below the picture, where
   // the shell goes on when the terminal has no second screen.
   const FixedStrings& fixed = strings_.fixed();
+  out_.setPatience(restorePatienceMs);
   painter_.resetPen(out_);
   painter_.moveTo(rows_ - 1, 0, out_);
   out_.put(fixed.showCursor);
   out_.put(fixed.keypadOff);
   out_.put(fixed.secondScreenOff);
   out_.flush();
-  if (haveModes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes_);
+  if (out_.heldUp()) {
+    // What the terminal never took is dropped, so that the words giving it
+    // back reach it when it reads again.
+    tcflush(out_.fd(), TCOFLUSH);
+    char bytes[256];
+    out_.setPatience(0);
+    out_.put(bytes, restoringBytes(bytes));
+    out_.flush();
+  }
+  // Its modes back at once when the words could not wait for their turn.
+  if (haveModes_) tcsetattr(STDIN_FILENO, out_.heldUp() ? TCSANOW : TCSADRAIN, &shellModes_);
+  out_.setPatience(-1);
   taken_ = false;
 }
 
@@ -320,10 +393,9 @@ void TerminalDevice::giveBack() {
   givenBack_ = true;
 }
 
-// What a dying program sends: the same as a program that ends, from bytes
-// prepared now (a handler may not format them).
-void TerminalDevice::prepareLastWords() {
-  char bytes[256];
+// What gives the terminal back, from its strings alone: what a dying program
+// sends (a handler may not format them), and what follows output dropped.
+std::size_t TerminalDevice::restoringBytes(char (&bytes)[256]) {
   std::size_t length = 0;
   const FixedStrings& fixed = strings_.fixed();
   const Filled* parts[] = {
@@ -334,7 +406,13 @@ void TerminalDevice::prepareLastWords() {
     std::memcpy(bytes + length, part->bytes, part->length);
     length += part->length;
   }
-  setLastWords(bytes, length, haveModes_ ? &shellModes_ : nullptr);
+  return length;
+}
+
+void TerminalDevice::prepareLastWords() {
+  char bytes[256];
+  const std::size_t length = restoringBytes(bytes);
+  setLastWords(out_.fd(), bytes, length, haveModes_ ? &shellModes_ : nullptr);
   armLastWords(taken_);
 }
 

@@ -3,11 +3,14 @@
 #include "devices/terminal/terminal_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "platform/device.h"
@@ -58,19 +61,52 @@ struct sigaction before[signalRoom] = {};
 struct LastWords {
   termios modes{};
   bool haveModes = false;
+  int fd = STDOUT_FILENO;  // the terminal's output, written without blocking where it can be
   char bytes[256] = {};
   std::size_t length = 0;
 };
 LastWords lastWords;
 volatile std::sig_atomic_t lastWordsArmed = 0;
 
+std::int64_t steadyMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);  // safe in a handler, as write and poll are
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Writes as much as the terminal takes before it has taken nothing for the
+// patience given; true when all of it went.
+bool writePatiently(int fd, const char* bytes, std::size_t length, int patienceMs) {
+  std::size_t done = 0;
+  std::int64_t giveUpAtMs = steadyMs() + patienceMs;
+  while (done < length) {
+    const ssize_t written = write(fd, bytes + done, length - done);
+    if (written > 0) {
+      done += static_cast<std::size_t>(written);
+      giveUpAtMs = steadyMs() + patienceMs;
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN) return false;
+    const std::int64_t leftMs = giveUpAtMs - steadyMs();
+    if (leftMs <= 0) return false;
+    pollfd writable{fd, POLLOUT, 0};
+    poll(&writable, 1, static_cast<int>(leftMs));
+  }
+  return true;
+}
+
 void sayLastWords() {
   if (!lastWordsArmed) return;
   lastWordsArmed = 0;
-  if (write(STDOUT_FILENO, lastWords.bytes, lastWords.length) < 0) {
-    // nothing more can be done for a terminal that will not listen
+  bool said = writePatiently(lastWords.fd, lastWords.bytes, lastWords.length, restorePatienceMs);
+  if (!said) {
+    // What the terminal never took is dropped, so that the words reach it
+    // when it reads again.
+    tcflush(lastWords.fd, TCOFLUSH);
+    said = writePatiently(lastWords.fd, lastWords.bytes, lastWords.length, 0);
   }
-  if (lastWords.haveModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &lastWords.modes);
+  if (lastWords.haveModes) tcsetattr(STDIN_FILENO, said ? TCSADRAIN : TCSANOW, &lastWords.modes);
 }
 
 void wake() {
@@ -170,6 +206,10 @@ int wakeUpFd() {
   return wakeReadFd;
 }
 
+void wakeAgain() {
+  wake();
+}
+
 void drainWakeUps() {
   char bytes[64];
   while (wakeReadFd >= 0 && read(wakeReadFd, bytes, sizeof bytes) > 0) {
@@ -214,8 +254,9 @@ void stopUntilContinued() {
   stopAsked = 0;  // a second Ctrl+Z while stopping is the same stop
 }
 
-void setLastWords(const char* bytes, std::size_t length, const termios* modes) {
+void setLastWords(int fd, const char* bytes, std::size_t length, const termios* modes) {
   lastWordsArmed = 0;
+  lastWords.fd = fd;
   lastWords.length = length < sizeof lastWords.bytes ? length : sizeof lastWords.bytes;
   std::memcpy(lastWords.bytes, bytes, lastWords.length);
   lastWords.haveModes = modes != nullptr;

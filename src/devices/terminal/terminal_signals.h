@@ -4,11 +4,13 @@
 // Every signal whose default action ends a process ends the run: the handler
 // notes it and wakes the wait through a pipe, the wait ends the run, and the
 // device gives the terminal back on the way out, so the program exits with
-// 128 plus the signal's number. A program that dies (an exception nobody
-// catches ends in abort, a fault in SIGSEGV) runs no destructor: its terminal
-// is given back from the handler, with the bytes and modes prepared for it,
-// and it dies of the signal. Ctrl+Z asks the device to give the terminal back
-// and stop; a resize or a continue asks it to draw everything anew.
+// 128 plus the signal's number, also when the terminal has stopped reading
+// (what it does not take within a moment is dropped). A program that dies
+// (an exception nobody catches ends in abort, a fault in SIGSEGV) runs no
+// destructor: its terminal is given back from the handler, with the bytes
+// and modes prepared for it, and it dies of the signal. Ctrl+Z asks the
+// device to give the terminal back and stop; a resize or a continue asks it
+// to draw everything anew.
 #pragma once
 
 #include <termios.h>
@@ -27,6 +29,9 @@ void releaseTerminalSignals();
 // The pipe's end that a wait watches, and emptying it after a wake-up.
 int wakeUpFd();
 void drainWakeUps();
+// A wake-up put back, for the wait: a write that emptied the pipe while it
+// waited for the terminal answered only the signals that end the run.
+void wakeAgain();
 
 // The first signal that ends the run, or 0.
 int endingSignal();
@@ -39,9 +44,14 @@ bool takeStopRequest();
 // Stops the program as Ctrl+Z asked; returns when it is continued.
 void stopUntilContinued();
 
-// What a dying program sends to give the terminal back, and the modes to
-// set again. Armed, a fatal signal's handler uses them.
-void setLastWords(const char* bytes, std::size_t length, const termios* modes);
+// How long a terminal being given back may take nothing before what it has
+// not taken is dropped: one that does not read would hold the program forever.
+constexpr int restorePatienceMs = 500;
+
+// What a dying program sends to give the terminal back (to fd, the
+// terminal's output), and the modes to set again. Armed, a fatal signal's
+// handler uses them.
+void setLastWords(int fd, const char* bytes, std::size_t length, const termios* modes);
 void armLastWords(bool armed);
 
 // The signals caught that end the run (for the tests): their numbers in

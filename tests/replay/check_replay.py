@@ -35,14 +35,27 @@
         writes DIR/NAME.png, 960x720 RGB, before start and after end too; a
         picture that cannot be written is exit status 2 and one line naming
         it, after the output of the lines before, and leaves no file.
+
+    check_replay.py REPLAY --limits [--no-memory-limit]
+        A script holds at most 33554432 bytes, and a line at most 65536
+        besides its newline: past either, the run is exit status 2 with one
+        line "line N: ..." naming the line being read, and nothing printed,
+        however much input would still come (/dev/zero, an endless pipe, more
+        lines than a 32-bit counter holds). A script just within both runs.
+        Each run is limited to 400000 KB of address space, the size of a
+        small machine, which such a script fits in; with less, the replay
+        says it is out of memory in one line. --no-memory-limit leaves the
+        limits out (a sanitizer's runtime needs more address space).
 """
 import difflib
 import os
+import resource
 import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 
 TIMEOUT_SECONDS = 300
 
@@ -150,12 +163,22 @@ def check_malformed(replay, cases, png_dir=False):
     return ok
 
 
+def escaped(text):
+    """text as a message shows it: control characters escaped, \\n, \\r, \\t and
+    \\e by name, the others as \\xHH."""
+    names = {"\n": "\\n", "\r": "\\r", "\t": "\\t", "\x1b": "\\e"}
+    return "".join(names.get(c, "\\x%02x" % ord(c)) if ord(c) < 32 or ord(c) == 127 else c
+                   for c in text)
+
+
 def refused(result, *words):
     """Why a run is not exit status 2 with nothing on standard output and one
-    line on standard error naming the words, or None."""
+    line on standard error naming the words, with no control character but
+    its newline, or None."""
     status, stdout, stderr = result
     text = stderr.decode("utf-8", "replace")
-    if status != 2 or stdout or text.count("\n") != 1 or not text.endswith("\n"):
+    if status != 2 or stdout or text.count("\n") != 1 or not text.endswith("\n") \
+            or escaped(text[:-1]) != text[:-1]:
         return "exit %d, stdout %r, stderr %r" % (status, stdout[:200], text)
     for word in words:
         if word not in text:
@@ -207,12 +230,19 @@ def check_arguments(replay, version):
         if from_file[0] != 0 or not from_file[1] or from_file[2]:
             failures.append("the state script: exit %d, stdout %r, stderr %r" % from_file)
 
-        # Arguments that cannot run: exit 2, one line, nothing printed.
+        # Arguments that cannot run: exit 2, one line, nothing printed; the
+        # control characters of a path or an option shown escaped.
         for name, command, words in [
             ("a file that cannot be read", [replay, missing], ["no-such.script"]),
             ("two files", [replay, present, present], ["snake40-replay: "]),
             ("an unknown option", [replay, "--frames", script], ["--frames"]),
             ("--png-dir without its folder", [replay, "--png-dir"], ["--png-dir"]),
+            ("--png-dir with an empty folder", [replay, "--png-dir", "", script], ["--png-dir"]),
+            ("a file with control characters in its name",
+             [replay, os.path.join(directory, "a\nb\x1b[31mc\tä")],
+             [escaped(os.path.join(directory, "a\nb\x1b[31mc\tä")), "No such file"]),
+            ("an unknown option with control characters", [replay, "--\x1b]0;x\x07", script],
+             ["--\\e]0;x\\x07"]),
         ]:
             why = refused(run(command), *words)
             if why:
@@ -314,17 +344,123 @@ def png_cases(replay, directory, path):
     script = path("unwritable.script", b"start\nframes 1\nstate\npng full\nstate\n")
     before = run([replay, path("state.script")])[1]
     for folder, name, reason in [(os.path.join(directory, "no-such-folder"), "full", "No such"),
+                                 (os.path.join(directory, "no\nsuch\x1b[2J"), "full", "No such"),
                                  (pictures, "full", "No space"),
                                  (path("empty.script"), "full", "Not a directory")]:
         status, stdout, stderr = run([replay, "--png-dir", folder, script])
         text = stderr.decode("utf-8", "replace")
-        wanted = "snake40-replay: cannot write %s/%s.png: %s" % (folder, name, reason)
+        wanted = "snake40-replay: cannot write %s/%s.png: %s" % (escaped(folder), name, reason)
         if status != 2 or stdout != before or text.count("\n") != 1 or not text.startswith(wanted):
-            failures.append("a picture into %s: exit %d, stdout %r, stderr %r, expected %r"
+            failures.append("a picture into %r: exit %d, stdout %r, stderr %r, expected %r"
                             % (folder, status, stdout[:100], text, wanted))
     if os.path.lexists(full):
         failures.append("a picture that could not be written is left behind")
     return failures
+
+SCRIPT_BYTES = 33554432  # the most a script holds
+LINE_BYTES = 65536  # the most a line holds, its newline aside
+SMALL_MACHINE_KB = 400000  # the address space each run of the limit cases has
+
+
+def limited_run(command, memory_kb):
+    """run(), in an address space of memory_kb (None: no limit)."""
+    def limit():
+        if memory_kb is not None:
+            resource.setrlimit(resource.RLIMIT_AS, (memory_kb * 1024, memory_kb * 1024))
+    try:
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=TIMEOUT_SECONDS, preexec_fn=limit)
+    except subprocess.TimeoutExpired:
+        return -1, b"", b"(no end after %d seconds)\n" % TIMEOUT_SECONDS
+    return done.returncode, done.stdout, done.stderr
+
+
+def endless(fifo, line):
+    """Writes line into fifo again and again until its reader goes."""
+    chunk = line * (65536 // len(line) + 1)
+    try:
+        with open(fifo, "wb") as writer:
+            while True:
+                writer.write(chunk)
+    except (BrokenPipeError, OSError):
+        pass
+
+
+def check_limits(replay, memory_limit=True):
+    small = SMALL_MACHINE_KB if memory_limit else None
+    failures = []
+    with tempfile.TemporaryDirectory() as directory:
+        def path(name, data):
+            full = os.path.join(directory, name)
+            with open(full, "wb") as f:
+                f.write(data)
+            return full
+
+        # The fullest script of a line that is kept: seed lines, padded by a
+        # comment to the very limit, then a game that shows its state.
+        game = b"seed 1\nstart\nframes 1\nstate\n"
+        seeds = (SCRIPT_BYTES - len(game) - 2) // len(b"seed 1\n")
+        padding = SCRIPT_BYTES - len(game) - seeds * len(b"seed 1\n") - 1
+        fullest = b"#" * padding + b"\n" + b"seed 1\n" * seeds + game
+        assert len(fullest) == SCRIPT_BYTES
+        fullest_lines = fullest.count(b"\n")
+        expected_game = run([replay, path("game.script", game)])
+        if expected_game[0] != 0 or not expected_game[1]:
+            failures.append("the small game: exit %d, stdout %r, stderr %r" % expected_game)
+        longest_line = b"#" + b"x" * (LINE_BYTES - 1)
+        fifo = os.path.join(directory, "endless")
+        os.mkfifo(fifo)
+
+        past_script = "the script goes on past %d bytes, the most it may hold" % SCRIPT_BYTES
+        past_line = "the line goes on past %d bytes, the most a line may hold" % LINE_BYTES
+        # name, the script (a path, or the line an endless pipe repeats),
+        # memory limit, expected status, standard output, standard error
+        for name, script, memory_kb, status, stdout, stderr in [
+            ("a script of the most bytes", path("fullest.script", fullest), small,
+             0, expected_game[1], b""),
+            ("one byte more", path("over.script", fullest + b"\n"), small,
+             2, b"", "line %d: %s" % (fullest_lines + 1, past_script)),
+            ("the last line that can be numbered", path("numbered.script",
+                                                        b"\n" * (SCRIPT_BYTES - 5) + b"bogus"),
+             small, 2, b"", "line %d: unknown command 'bogus'" % (SCRIPT_BYTES - 4)),
+            ("more lines than the limit lets be", path("lines.script",
+                                                       b"\n" * SCRIPT_BYTES + b"bogus\n"),
+             small, 2, b"", "line %d: %s" % (SCRIPT_BYTES + 1, past_script)),
+            ("a line of the most bytes", path("longest.script",
+                                              game + longest_line + b"\r\n"), small,
+             0, expected_game[1], b""),
+            ("a line of one byte more", path("too-long.script",
+                                             game + longest_line + b"x\n"), small,
+             2, b"", "line 5: " + past_line),
+            ("/dev/zero", "/dev/zero", small, 2, b"", "line 1: " + past_line),
+            ("an endless pipe of lines", b"state\n", small,
+             2, b"", "line %d: %s" % (SCRIPT_BYTES // 6 + 1, past_script)),
+            ("an endless pipe of newlines", b"\n", small,
+             2, b"", "line %d: %s" % (SCRIPT_BYTES + 1, past_script)),
+            ("the most bytes in too little memory", path("fullest.script", fullest),
+             64000 if memory_limit else None, 2, b"", "snake40-replay: out of memory"),
+        ]:
+            if memory_kb is None and "memory" in name:
+                continue
+            writer = None
+            if isinstance(script, bytes):
+                writer = threading.Thread(target=endless, args=(fifo, script), daemon=True)
+                writer.start()
+                script = fifo
+            result = limited_run([replay, script], memory_kb)
+            if writer is not None:
+                # A replay that never opened the pipe leaves the writer waiting for a reader.
+                os.close(os.open(fifo, os.O_RDONLY | os.O_NONBLOCK))
+                writer.join(TIMEOUT_SECONDS)
+            wanted = (status, stdout, stderr if isinstance(stderr, bytes) else
+                      (stderr + "\n").encode())
+            if result != wanted:
+                failures.append("%s: exit %d, stdout %r, stderr %r; expected exit %d, stdout %r, "
+                                "stderr %r" % ((name,) + tuple(v[:300] if isinstance(v, bytes)
+                                                               else v for v in result + wanted)))
+    for failure in failures:
+        print(failure)
+    return not failures
 
 
 def main(argv):
@@ -332,6 +468,8 @@ def main(argv):
         return 0 if check_fixture(argv[0], argv[1]) else 1
     if len(argv) in (3, 4) and argv[1] == "--malformed" and argv[3:] in ([], ["--png-dir"]):
         return 0 if check_malformed(argv[0], argv[2], png_dir=len(argv) == 4) else 1
+    if len(argv) in (2, 3) and argv[1] == "--limits" and argv[2:] in ([], ["--no-memory-limit"]):
+        return 0 if check_limits(argv[0], memory_limit=len(argv) == 2) else 1
     if len(argv) == 3 and argv[1] == "--arguments":
         return 0 if check_arguments(argv[0], argv[2]) else 1
     sys.stdout.write(__doc__)

@@ -19,8 +19,19 @@ add_test(NAME replay.errors.malformed_lines
 add_test(NAME replay.errors.malformed_png_lines
          COMMAND ${replay_check} --malformed ${replay_dir}/errors/malformed_png.cases --png-dir)
 add_test(NAME replay.errors.arguments COMMAND ${replay_check} --arguments ${PROJECT_VERSION})
+# Scripts at the limits of their size; a sanitizer's runtime cannot start in
+# the small address space the other builds are run in.
+if(SNAKE40_SANITIZE)
+  set(replay_memory_limit --no-memory-limit)
+endif()
+add_test(NAME replay.errors.limits COMMAND ${replay_check} --limits ${replay_memory_limit})
 set_tests_properties(replay.errors.malformed_lines replay.errors.malformed_png_lines
-                     replay.errors.arguments PROPERTIES LABELS replay)
+                     replay.errors.arguments replay.errors.limits PROPERTIES LABELS replay)
+
+# What a png line means to the replay and to the game's --play.
+add_executable(replay_script_tests replay/script_test.cpp)
+target_link_libraries(replay_script_tests PRIVATE snake40_script GTest::gtest_main)
+gtest_discover_tests(replay_script_tests PROPERTIES LABELS replay)
 
 # The screenshots README shows, made again and checked against the replay's
 # own colours and the committed pictures.

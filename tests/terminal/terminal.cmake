@@ -22,5 +22,11 @@ foreach(part play keys signals blocked sizes flood wakeups)
   set_tests_properties(terminal.${part} PROPERTIES TIMEOUT 180 LABELS terminal
                        SKIP_RETURN_CODE 77)
 endforeach()
+# A recording past the file-size limit, replayed.
+add_test(NAME terminal.file_limit
+         COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/test_file_limit.py
+                 $<TARGET_FILE:snake40> $<TARGET_FILE:snake40-replay>)
+set_tests_properties(terminal.file_limit PROPERTIES TIMEOUT 180 LABELS terminal
+                     SKIP_RETURN_CODE 77)
 # The flood measures the program's resident memory, which a sanitizer build inflates.
 set_tests_properties(terminal.flood PROPERTIES LABELS "terminal;memory")

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <vector>
 
 namespace snake40 {
@@ -77,6 +82,59 @@ TEST(TerminalSignals, ASignalIsNotedAndWakesTheWait) {
   drainWakeUps();
   EXPECT_EQ(poll(&wake, 1, 0), 0);
   releaseTerminalSignals();
+}
+
+// The system's SIGXFSZ, sent as a write would make a file larger than the
+// size limit allows; the write fails instead.
+void growAFilePastTheLimit() {
+  rlimit was{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+  rlimit small = was;
+  small.rlim_cur = 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const char bytes[32] = {};
+  EXPECT_EQ(write(fileno(file), bytes, sizeof bytes), 16);
+  errno = 0;
+  EXPECT_EQ(write(fileno(file), bytes, sizeof bytes), -1);
+  EXPECT_EQ(errno, EFBIG);
+  std::fclose(file);
+  setrlimit(RLIMIT_FSIZE, &was);
+}
+
+// kill -XFSZ from another process.
+void sendXfszFromAnotherProcess() {
+  const pid_t parent = getpid();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    kill(parent, SIGXFSZ);
+    _exit(0);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  pollfd wake{wakeUpFd(), POLLIN, 0};
+  poll(&wake, 1, 10000);  // it has come long before
+}
+
+TEST(TerminalSignals, TheSystemsSigxfszLeavesTheRunToTheFailedWriteWhileOneSentEndsIt) {
+  const struct {
+    const char* how;
+    void (*send)();
+    int ending;
+  } cases[] = {
+      {"a file grown past the size limit", growAFilePastTheLimit, 0},
+      {"kill -XFSZ from another process", sendXfszFromAnotherProcess, SIGXFSZ},
+  };
+  for (const auto& sent : cases) {
+    SCOPED_TRACE(sent.how);
+    catchTerminalSignals();
+    sent.send();
+    EXPECT_EQ(endingSignal(), sent.ending);
+    releaseTerminalSignals();
+  }
 }
 
 TEST(TerminalSignals, TheListOfEndingSignalsHoldsTheRealTimeOnes) {

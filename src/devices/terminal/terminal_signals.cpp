@@ -131,6 +131,12 @@ extern "C" void noteSignal(int number, siginfo_t* info, void*) {
     if (number == SIGCONT) continued = 1;
   } else if (number == SIGTSTP) {
     stopAsked = 1;
+  } else if (number == SIGXFSZ && info != nullptr && info->si_code == SI_USER &&
+             info->si_pid == getpid()) {
+    // The system's own, at a file grown past the size limit: the write fails
+    // with EFBIG, and the recording stops as on a full disk.
+    errno = savedErrno;
+    return;
   } else if ((number == SIGTRAP || number == SIGSYS) && info != nullptr && info->si_code > 0) {
     dieOf(number);  // a breakpoint or a forbidden system call, not a signal sent
   } else if (endingNumber == 0) {

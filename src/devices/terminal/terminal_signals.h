@@ -5,12 +5,13 @@
 // notes it and wakes the wait through a pipe, the wait ends the run, and the
 // device gives the terminal back on the way out, so the program exits with
 // 128 plus the signal's number, also when the terminal has stopped reading
-// (what it does not take within a moment is dropped). A program that dies
-// (an exception nobody catches ends in abort, a fault in SIGSEGV) runs no
-// destructor: its terminal is given back from the handler, with the bytes
-// and modes prepared for it, and it dies of the signal. Ctrl+Z asks the
-// device to give the terminal back and stop; a resize or a continue asks it
-// to draw everything anew.
+// (what it does not take within a moment is dropped). The system's own
+// SIGXFSZ at a file grown too large does not end it: the write fails, as on
+// a full disk. A program that dies (an exception nobody catches ends in
+// abort, a fault in SIGSEGV) runs no destructor: its terminal is given back
+// from the handler, with the bytes and modes prepared for it, and it dies of
+// the signal. Ctrl+Z asks the device to give the terminal back and stop; a
+// resize or a continue asks it to draw everything anew.
 #pragma once
 
 #include <termios.h>

@@ -489,9 +489,8 @@ class ScriptReader {
     while (!bytes.empty()) {
       const std::size_t end = bytes.find('\n');
       const std::string_view part = bytes.substr(0, end);
-      if (part.size() > lineByteLimit - line_.size())
-        return fail("the line goes on past " + std::to_string(lineByteLimit) +
-                    " bytes, the most a line may hold");
+      // One byte more may come: the carriage return of a line that ends in CR LF.
+      if (part.size() > lineByteLimit + 1 - line_.size()) return failLongLine();
       line_.append(part);
       if (end == std::string_view::npos) break;
       if (!endLine()) return false;
@@ -501,6 +500,8 @@ class ScriptReader {
   }
 
   bool endLine() {
+    const bool carriageReturn = !line_.empty() && line_.back() == '\r';
+    if (line_.size() - (carriageReturn ? 1 : 0) > lineByteLimit) return failLongLine();
     ++number_;
     std::string_view raw = line_;
     // A byte order mark that an editor put before the first line is no part of it.
@@ -537,6 +538,11 @@ class ScriptReader {
     }
     script_.lines.push_back(line);
     return true;
+  }
+
+  bool failLongLine() {
+    return fail("the line goes on past " + std::to_string(lineByteLimit) +
+                " bytes, the most a line may hold");
   }
 
   // The error names the line being read: the one after those already taken.

@@ -12,8 +12,9 @@ namespace snake40 {
 bool windowDisplayAnnounced();
 
 // Opens the window. Throws PlatformError when no graphical display can be
-// opened. Closing the window ends the run with RunEnded{0}; SIGINT, SIGTERM,
-// SIGHUP and SIGQUIT end it with RunEnded{128 + the signal's number}.
+// opened. Closing the window ends the run with RunEnded{0}; a signal whose
+// default action ends a process ends it with RunEnded{128 + its number}; an X
+// server that goes away ends it with PlatformError.
 std::unique_ptr<Device> openWindowDevice();
 
 }  // namespace snake40

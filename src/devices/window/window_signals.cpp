@@ -1,4 +1,4 @@
-// window_signals.cpp -- Ctrl+C, SIGTERM, SIGHUP and SIGQUIT end the window's run
+// window_signals.cpp -- every signal that would end the program ends the window's run
 #include "devices/window/window_signals.h"
 
 #include <poll.h>
@@ -10,23 +10,70 @@
 #include <cstdint>
 #include <system_error>
 
+#include "devices/window/desktop.h"
+#include "platform/device.h"
+
 namespace snake40 {
 
 namespace {
-constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// As the terminal's: every signal whose default action ends a process, but
+// those a fault or abort raises, which the program dies of. The real-time
+// signals join them at run time.
+constexpr int fixedEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM, SIGUSR1,
+    SIGUSR2,   SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM, SIGTRAP, SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
+constexpr int signalRoom = 65;  // numbers 1 to 64
+
+// The system sends SIGPIPE and SIGXFSZ to the thread whose write failed, in
+// our own name; someone who sends them with kill is another process.
+bool fromOurOwnWrite(const siginfo_t& info) {
+  return (info.si_signo == SIGPIPE || info.si_signo == SIGXFSZ) && info.si_code == SI_USER &&
+         info.si_pid == getpid();
+}
+
 }  // namespace
+
+int windowEndingSignals(int* numbers, int room) {
+  int count = 0;
+  for (int number : fixedEndingSignals)
+    if (count < room) numbers[count++] = number;
+  for (int number = SIGRTMIN; number <= SIGRTMAX && number < signalRoom; ++number)
+    if (count < room) numbers[count++] = number;
+  return count;
+}
 
 SignalWatch::SignalWatch(const Sdl& sdl) : sdl_(sdl) {
   sigemptyset(&blocked_);
-  for (int number : endingSignals) {
+  int ending[signalRoom];
+  const int count = windowEndingSignals(ending, signalRoom);
+  for (int i = 0; i < count; ++i) {
     struct sigaction now {};
-    sigaction(number, nullptr, &now);
-    if (now.sa_handler != SIG_IGN) sigaddset(&blocked_, number);
+    sigaction(ending[i], nullptr, &now);
+    if (now.sa_handler != SIG_IGN) sigaddset(&blocked_, ending[i]);
   }
   pthread_sigmask(SIG_BLOCK, &blocked_, &before_);
   signalFd_ = signalfd(-1, &blocked_, SFD_CLOEXEC);
   stopFd_ = eventfd(0, EFD_CLOEXEC);
-  if (signalFd_ >= 0 && stopFd_ >= 0) {
+  takenFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (signalFd_ >= 0 && stopFd_ >= 0 && takenFd_ >= 0) {
     try {
       watcher_ = std::thread([this] { watch(); });
       return;
@@ -36,6 +83,7 @@ SignalWatch::SignalWatch(const Sdl& sdl) : sdl_(sdl) {
   // No watch can be kept: the signals act as they did before, ending the
   // program without a word, which is better than not at all.
   pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  sigemptyset(&blocked_);
 }
 
 void SignalWatch::stop() {
@@ -47,31 +95,59 @@ void SignalWatch::stop() {
 
 SignalWatch::~SignalWatch() {
   stop();
-  if (signalFd_ >= 0) close(signalFd_);
-  if (stopFd_ >= 0) close(stopFd_);
-  // Still blocked: a signal that came after the last wait is acted on now.
-  const int unanswered = arrived_.load();
+  // Still blocked: a signal that came after the last look is acted on now,
+  // and the system's own for a failed write is let go before it could be.
+  const int unanswered = takePending(true);
+  for (int fd : {signalFd_, stopFd_, takenFd_})
+    if (fd >= 0) close(fd);
   pthread_sigmask(SIG_SETMASK, &before_, nullptr);
   if (unanswered != 0) raise(unanswered);
 }
 
+int SignalWatch::takePending(bool all) {
+  int ending = 0;
+  bool tookAny = false;
+  siginfo_t info{};
+  const timespec now{};
+  while ((all || ending == 0) && sigtimedwait(&blocked_, &info, &now) > 0) {
+    tookAny = true;
+    if (ending == 0 && !fromOurOwnWrite(info)) ending = info.si_signo;
+  }
+  if (tookAny && takenFd_ >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(takenFd_, &one, sizeof one);
+  }
+  return ending;
+}
+
 int SignalWatch::take() {
-  return arrived_.exchange(0);
+  return takePending(false);
 }
 
 void SignalWatch::watch() {
-  pollfd fds[2] = {{signalFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+  const pollfd pending[2] = {{signalFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+  const pollfd taken[2] = {{takenFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
   for (;;) {
+    pollfd fds[2] = {pending[0], pending[1]};
     if (poll(fds, 2, -1) < 0) continue;  // interrupted
     if (fds[1].revents != 0) return;
-    signalfd_siginfo info{};
-    if (read(signalFd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
-    int expected = 0;
-    arrived_.compare_exchange_strong(expected, static_cast<int>(info.ssi_signo));
-    // Wakes the device's wait; the device asks take() after every event.
-    SDL_Event event{};
-    event.type = SDL_USEREVENT;
-    sdl_.SDL_PushEvent(&event);
+    // Wakes the device's wait; the device takes the signal after every event.
+    if (!xDisplayLost()) {
+      try {
+        SDL_Event event{};
+        event.type = SDL_USEREVENT;
+        sdl_.SDL_PushEvent(&event);
+      } catch (const PlatformError&) {
+        // the display went away as SDL woke the wait: the device's wait says so
+      }
+    }
+    // The signal stays pending until the device has taken it.
+    pollfd then[2] = {taken[0], taken[1]};
+    while (poll(then, 2, -1) < 0) {
+    }
+    if (then[1].revents != 0) return;
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t got = read(takenFd_, &count, sizeof count);
   }
 }
 

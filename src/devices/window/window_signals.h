@@ -1,16 +1,20 @@
-// window_signals.h -- Ctrl+C, SIGTERM, SIGHUP and SIGQUIT end the window's run
+// window_signals.h -- every signal that would end the program ends the window's run
 //
 // A handler that only sets a flag would not wake a wait with no timeout (the
 // question's key wait sleeps in SDL until an event comes). So the signals are
-// blocked in every thread, and a thread of our own reads them from a
-// signalfd and pushes an SDL event, which wakes any wait; the device then
-// ends the run with status 128 plus the signal's number. A signal that whoever
-// started us ignores (nohup, a background job) stays ignored.
+// blocked in every thread, and a thread of our own watches them with a
+// signalfd and pushes an SDL event, which wakes any wait. The device takes
+// the signal itself, still pending, so that one sent while the game stood
+// stopped is taken in the very wait it stopped in; it then ends the run with
+// status 128 plus the signal's number. A signal that whoever started us
+// ignores (nohup, a background job) stays ignored. The system's own SIGPIPE
+// and SIGXFSZ, sent to us for a write that fails, end nothing: the write's
+// error says it all (a recording over the file-size limit stops, the game
+// goes on).
 #pragma once
 
 #include <signal.h>
 
-#include <atomic>
 #include <thread>
 
 #include "devices/window/sdl_library.h"
@@ -21,13 +25,14 @@ class SignalWatch {
  public:
   // Before SDL starts, so that every thread SDL makes has the signals blocked.
   explicit SignalWatch(const Sdl& sdl);
-  // Gives the signals back as they were; one that came and was never acted
-  // on is then taken as it would have been without us.
+  // Gives the signals back as they were; one that came and was never taken
+  // is then acted on as it would have been without us.
   ~SignalWatch();
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
-  // The signal that came since the last look (the first, if more came), or 0.
+  // The first signal that ends the run among those that came since the last
+  // look, or 0.
   int take();
   // Ends the thread (before SDL quits: it pushes SDL events); the signals
   // stay blocked until the watch is destroyed.
@@ -35,14 +40,22 @@ class SignalWatch {
 
  private:
   void watch();
+  // Takes what is pending; stops at the first signal that ends the run
+  // unless all is asked for. Returns that signal, or 0.
+  int takePending(bool all);
 
   const Sdl& sdl_;
   sigset_t blocked_{};
   sigset_t before_{};
   int signalFd_ = -1;
   int stopFd_ = -1;
-  std::atomic<int> arrived_{0};
+  int takenFd_ = -1;  // the device took what was pending: the thread may watch again
   std::thread watcher_;
 };
+
+// The signals whose default action ends a process and that the window
+// watches (for the tests): their numbers in order, up to room of them;
+// returns how many.
+int windowEndingSignals(int* numbers, int room);
 
 }  // namespace snake40

@@ -14,6 +14,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <string_view>
 
 #include "platform/environment.h"
@@ -47,6 +48,7 @@ bool invisibleDriver(std::string_view name) {
 // The calls of libX11 the window makes itself, from the copy SDL loaded.
 struct XCalls {
   decltype(&::XSetErrorHandler) setErrorHandler = nullptr;
+  decltype(&::XSetIOErrorHandler) setIOErrorHandler = nullptr;
   decltype(&::XGetWindowAttributes) getWindowAttributes = nullptr;
   decltype(&::XGetWindowProperty) getWindowProperty = nullptr;
   decltype(&::XInternAtom) internAtom = nullptr;
@@ -70,6 +72,7 @@ const XCalls* xCalls() {
     void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (library == nullptr) return nullptr;
     found = findX(library, "XSetErrorHandler", calls.setErrorHandler) &&
+            findX(library, "XSetIOErrorHandler", calls.setIOErrorHandler) &&
             findX(library, "XGetWindowAttributes", calls.getWindowAttributes) &&
             findX(library, "XGetWindowProperty", calls.getWindowProperty) &&
             findX(library, "XInternAtom", calls.internAtom) &&
@@ -114,6 +117,30 @@ int passLateWakeUp(Display* display, XErrorEvent* error) {
   return earlierXErrorHandler != nullptr ? earlierXErrorHandler(display, error) : 0;
 }
 
+std::atomic<bool> displayLost{false};
+
+// Called by Xlib in whichever thread met the broken connection, which then
+// exits once this returns: so it never returns.
+int leaveForTheLostDisplay(Display* display) {
+  displayLost = true;
+  throwDisplayLost(display != nullptr ? DisplayString(display) : nullptr);
+}
+
+// The screen number at the end of an X display name (host:display.screen),
+// or 0 where it names none.
+long screenNamed(std::string_view name) {
+  const std::size_t colon = name.rfind(':');
+  if (colon == std::string_view::npos) return 0;
+  const std::size_t dot = name.find('.', colon);
+  if (dot == std::string_view::npos || dot + 1 >= name.size()) return 0;
+  long screen = 0;
+  for (const char c : name.substr(dot + 1)) {
+    if (c < '0' || c > '9' || screen > 1000000) return 0;  // Xlib itself refuses it
+    screen = screen * 10 + (c - '0');
+  }
+  return screen;
+}
+
 }  // namespace
 
 std::string videoDriversToTry() {
@@ -144,6 +171,25 @@ void passLateWakeUps() {
   if (x == nullptr) return;  // not on X
   earlierXErrorHandler = x->setErrorHandler(passLateWakeUp);
   done = true;
+}
+
+void leaveWhenDisplayLost() {
+  static bool done = false;
+  if (done) return;
+  const XCalls* x = xCalls();
+  if (x == nullptr) return;  // not on X
+  x->setIOErrorHandler(leaveForTheLostDisplay);
+  done = true;
+}
+
+bool xDisplayLost() {
+  return displayLost;
+}
+
+void keepToTheNamedScreen(const Sdl& sdl) {
+  const char* name = environmentValue("DISPLAY");
+  // SDL_VIDEO_X11_XRANDR set by hand still says what SDL does.
+  if (name != nullptr && screenNamed(name) > 0) sdl.SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
 }
 
 namespace {

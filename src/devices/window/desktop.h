@@ -3,7 +3,7 @@
 // Each of these mends a way a desktop, a display server or a library under
 // SDL would otherwise spoil the window: complaints of its own on standard
 // error, an invisible window, a program ended by a harmless X error, a full
-// screen that no window manager makes.
+// screen that no window manager makes, a lost X server, a second X screen.
 #pragma once
 
 #include <string>
@@ -25,6 +25,24 @@ bool visibleDisplayAnnounced();
 // Before SDL starts (SDL keeps the X error handler it finds and puts it back
 // as it quits): lets pass the one harmless X error of SDL's late wake-ups.
 void passLateWakeUps();
+
+// Once SDL has started: an X server that goes away ends the run with one
+// line, as any failure of the machine does, instead of Xlib's own words and
+// exit. Xlib exits after its handler returns, so the handler never returns:
+// it throws PlatformError from where Xlib found the connection broken, and
+// the game's way out flushes the recording on its way to main. The display
+// is never touched again (see xDisplayLost).
+void leaveWhenDisplayLost();
+
+// True once the X server has gone away: SDL's window and its video must be
+// left as they are, since any call to them would meet the broken connection.
+bool xDisplayLost();
+
+// Before SDL starts: SDL 2.26 sees each X screen as a display of its own,
+// all of them at 0,0, and so makes every window on the first. Where DISPLAY
+// names another screen, SDL is shown that screen alone (XRandR's outputs,
+// which would list them all, are not read), and the window opens there.
+void keepToTheNamedScreen(const Sdl& sdl);
 
 // The sound library under SDL writes its complaints about a machine without
 // a sound card to standard error; a missing card only means no beep.

@@ -56,4 +56,9 @@ std::string sdlError(const Sdl& sdl) {
   return oneLine(sdl.SDL_GetError());
 }
 
+void throwDisplayLost(const char* displayName) {
+  throw PlatformError(std::string("the X server of the display ") +
+                      (displayName != nullptr ? displayName : "") + " went away");
+}
+
 }  // namespace snake40

@@ -74,4 +74,8 @@ std::string oneLine(const char* text);
 // SDL's last error, as one line.
 std::string sdlError(const Sdl& sdl);
 
+// Throws PlatformError saying that the X server of the display named went
+// away (for the desktop's code, which cannot see the machine's seam).
+[[noreturn]] void throwDisplayLost(const char* displayName);
+
 }  // namespace snake40

@@ -164,6 +164,7 @@ void WindowDevice::open() {
   // graphics card it is drawn by the processor.
   sdl_.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   passLateWakeUps();
+  keepToTheNamedScreen(sdl_);
   // SDL_VIDEODRIVER set by hand is obeyed as SDL always does.
   const bool driverChosen = environmentSet("SDL_VIDEODRIVER");
   if (!driverChosen) sdl_.SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDriversToTry().c_str());
@@ -177,6 +178,7 @@ void WindowDevice::open() {
     throw PlatformError("no graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
   }
   videoStarted_ = true;
+  leaveWhenDisplayLost();
   // The sound system is looked for now, before the window takes keys and
   // text, so that the first beep does not stop to do it.
   sound_.emplace(sdl_);
@@ -206,10 +208,17 @@ void WindowDevice::open() {
 void WindowDevice::release() {
   sound_.reset();
   surface_ = nullptr;  // belongs to the window
-  if (window_ != nullptr) sdl_.SDL_DestroyWindow(window_);
-  window_ = nullptr;
   if (signals_) signals_->stop();
-  if (videoStarted_) sdl_.SDL_Quit();
+  // A lost X server takes the window with it, and SDL's video is left as
+  // the broken connection left it: the program is on its way out.
+  try {
+    if (window_ != nullptr && !xDisplayLost()) sdl_.SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (videoStarted_ && !xDisplayLost()) sdl_.SDL_Quit();
+  } catch (const PlatformError&) {
+    // the server went away just now, as the window was given back
+  }
+  window_ = nullptr;
   videoStarted_ = false;
   signals_.reset();
 }

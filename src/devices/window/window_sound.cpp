@@ -1,6 +1,8 @@
 // window_sound.cpp -- the PC speaker's beep, through SDL's sound
 #include "devices/window/window_sound.h"
 
+#include <sys/resource.h>
+
 #include "devices/window/desktop.h"
 
 namespace snake40 {
@@ -9,11 +11,21 @@ namespace {
 constexpr std::int16_t beepLevel = 6000;
 // The device is given back this long after a beep has started.
 constexpr int holdMs = beepMs + 150;
+// The sound server's library keeps its samples in a shared-memory file this large.
+constexpr rlim_t soundLibraryFileBytes = 64 * 1024 * 1024;
+
+// Under a smaller file-size limit (ulimit -f) that file cannot be made, and
+// the library says so on standard error: the game plays without sound.
+bool roomForSoundLibrary() {
+  rlimit limit{};
+  return getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+         limit.rlim_cur >= soundLibraryFileBytes;
+}
 }  // namespace
 
 WindowSound::WindowSound(const Sdl& sdl) : sdl_(sdl) {
   silenceSoundLibrary();
-  started_ = sdl_.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  started_ = roomForSoundLibrary() && sdl_.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   // A device is tried once now as well: where there is none, the sound
   // library's failed search would otherwise come at the first beep, and
   // done then it can leave the window's text input dropped.

@@ -2,8 +2,9 @@
 //
 // The sound system is looked for when the window opens; a device is opened
 // only for each beep and given back a little after it, so that an idle game
-// keeps no sound stream open. No sound system, or no device, means no beep,
-// and nothing said about it.
+// keeps no sound stream open. No sound system, or no device, or a file-size
+// limit too small for the sound system, means no beep, and nothing said
+// about it.
 #pragma once
 
 #include <cstdint>

@@ -32,20 +32,8 @@ SEED = int(os.environ.get("SNAKE40_RECORD_SEED", "1640"))
 PLAY_SECONDS = int(os.environ.get("SNAKE40_RECORD_SECONDS", "20"))
 QUESTION_KEYS = ["a", "numbersign", "quotedbl", "BackSpace", "Left", "Right", "Home", "End",
                  "Delete", "Insert", "Tab", "Up", "space"]
-PROMPT = window.PROMPT.strip().encode("cp866")
-
-
-def question_up(game, picture):
-    """The question stands on the top row, in whatever colour it was drawn."""
-    colour = picture[1][1]
-    return colour > 0 and all(window.cell_shows(picture, game.font, column, 0, byte, colour)
-                              for column, byte in enumerate(PROMPT))
-
-
-def in_play(game, picture):
-    """A game being played: a head, no question, and no flash (a corner on black)."""
-    return (not question_up(game, picture) and picture[12 * 8][0] == 0
-            and game.head(picture) is not None)
+question_up = window.question_up
+in_play = window.in_play
 
 
 def answer_question(game, rng):
@@ -98,22 +86,12 @@ def recorded_and_replayed(server, snake40, framedump, x_helper, rng, folder):
 
     with open(path, encoding="utf-8") as f:
         script = f.read()
-    check(script.endswith("\n"), "the recording does not end in a whole line")
     # The picture the next frame pause of the replay shows is the last one
     # the recording made.
-    frame = held.frames_in(script) + 1
-    with open(path, "a", encoding="utf-8") as f:
-        f.write("frames 1\n")
-    done = subprocess.run([framedump, path, folder, "framePause:%d" % frame],
-                          capture_output=True, timeout=120)
-    check(done.returncode == 0, "snake40-framedump: status %d, %r" % (done.returncode, done.stderr))
-    with open(os.path.join(folder, "framePause-%d.bin" % frame), "rb") as f:
-        replayed = f.read()
-    differing = [(x, y) for y in range(200) for x in range(320)
-                 if shown[y][x] != replayed[y * 320 + x]]
-    check(not differing, "%d of the window's pixels differ from the replay's, the first at %s"
-          % (len(differing), differing[:3]))
-    print("%d games, %d frames, %d bytes recorded" % (len(hand.questions) + 1, frame - 1,
+    window.check_same_picture("the recorded window", shown,
+                              window.replayed_picture(framedump, path, folder))
+    print("%d games, %d frames, %d bytes recorded" % (len(hand.questions) + 1,
+                                                      held.frames_in(script),
                                                       len(script.encode())))
 
 

@@ -58,14 +58,18 @@ class Shot:
 
 class XServer:
     """Xvfb at 1280x1024 (or the size asked for) in 24-bit colour; env is the environment
-    of the programs shown on it (the X authority dropped, DISPLAY set to the server's)."""
+    of the programs shown on it (the X authority dropped, DISPLAY set to the server's).
+    more_screens: the sizes of screens 1, 2 and on, where the server is to have more."""
 
-    def __init__(self, env, size="1280x1024"):
+    def __init__(self, env, size="1280x1024", more_screens=()):
         self.dir = tempfile.mkdtemp(prefix="snake40-xvfb-")
         read_end, write_end = os.pipe()
         self.log = open(os.path.join(self.dir, "xvfb.log"), "w")
+        screens = []
+        for number, screen_size in enumerate(more_screens, 1):
+            screens += ["-screen", str(number), screen_size + "x24"]
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24", *screens,
              "-nolisten", "tcp", "-fbdir", self.dir],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
         os.close(write_end)
@@ -84,8 +88,8 @@ class XServer:
         self.env.pop("XAUTHORITY", None)
         self.env["DISPLAY"] = ":" + number.decode().strip()
 
-    def screen_bytes(self):
-        with open(os.path.join(self.dir, "Xvfb_screen0"), "rb") as f:
+    def screen_bytes(self, screen=0):
+        with open(os.path.join(self.dir, "Xvfb_screen%d" % screen), "rb") as f:
             return f.read()
 
     def shot(self):

@@ -29,4 +29,16 @@ if(TARGET snake40_window)
     set_tests_properties(window.${scenario} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
                                                          LABELS "window;xvfb")
   endforeach()
+
+  # Ways out while recording (every ending signal, the X server gone, a file-size limit),
+  # replayed to the window's last picture; and a server with a second screen.
+  foreach(scenario signal_table display_lost file_size_limit second_screen)
+    add_test(NAME window.${scenario}
+             COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/window/window_xvfb_test.py
+                     ${scenario} --snake40 $<TARGET_FILE:snake40>
+                     --x-helper $<TARGET_FILE:x_helper>
+                     --framedump $<TARGET_FILE:snake40-framedump>)
+    set_tests_properties(window.${scenario} PROPERTIES TIMEOUT 480 SKIP_RETURN_CODE 77
+                                                         LABELS "window;xvfb")
+  endforeach()
 endif()

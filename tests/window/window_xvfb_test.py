@@ -20,12 +20,26 @@ file. Keys go in through xdotool as a player's keyboard would send them.
                                   pause is swallowed; the title says so
   window_xvfb_test.py layout      the built-in Cyrillic layout on a US keyboard: Right Ctrl
                                   alone ends the start pause and switches it, L types д
+  window_xvfb_test.py signal_table  every other signal whose default action ends a process,
+                                  recording: held still in a wait (SIGSTOP), sent the signal,
+                                  let go (SIGCONT), the game ends with 128 plus the signal and
+                                  its recording replays to the window's last picture
+  window_xvfb_test.py display_lost  the X server killed while recording, in play, at the
+                                  question and in the first second: one line, exit status 1,
+                                  and the recording holds every frame the window showed
+  window_xvfb_test.py file_size_limit  a file-size limit (ulimit -f): the game plays without
+                                  sound; recording, the recording stops, the game goes on,
+                                  and one line says so at the end
+  window_xvfb_test.py second_screen  an X server with two screens: the window opens on the
+                                  screen DISPLAY names, at the size that screen has room for
 """
 import argparse
 import fcntl
 import gzip
 import os
 import pty
+import resource
+import shutil
 import signal
 import subprocess
 import sys
@@ -36,6 +50,7 @@ import time
 # The shared test modules are read straight from the source tree, leaving no compiled copies there.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+import held  # noqa: E402
 import xvfb  # noqa: E402
 from checks import FONT_PATH, Failure, check, poll, run_main, skipped  # noqa: E402
 
@@ -53,6 +68,7 @@ PICTURE_RECT = {
     (1280, 720): (160, 0, 960, 720),
     (960, 1000): (0, 140, 960, 720),
     (2560, 1440): (320, 0, 1920, 1440),
+    (640, 480): (0, 0, 640, 480),
 }
 TITLE = "snake40"
 TITLE_PAUSED = "snake40 — пауза"
@@ -88,28 +104,31 @@ class Shot(xvfb.Shot):
 
 
 class XServer(xvfb.XServer):
-    def __init__(self, x_helper, size="1280x1024"):
+    def __init__(self, x_helper, size="1280x1024", more_screens=()):
         env = dict(os.environ)
         for name in ("WAYLAND_DISPLAY", "SNAKE40_DISPLAY", "SDL_VIDEODRIVER"):
             env.pop(name, None)
-        super().__init__(env, size)
+        super().__init__(env, size, more_screens)
         # The Russian letters the test types get keys of their own, as a Russian layout
         # has them: xdotool's remapping of a spare key for the moment of a press races a
         # busy program that reads the key map after the press.
         subprocess.run([x_helper, "map", "Cyrillic_de", "Cyrillic_en"], env=self.env, check=True,
                        timeout=30)
 
-    def shot(self):
-        return Shot(self.screen_bytes())
+    def shot(self, screen=0):
+        return Shot(self.screen_bytes(screen))
 
 
-def signals_as_a_shell_leaves_them(in_terminal=False):
+def signals_as_a_shell_leaves_them(in_terminal=False, file_size_limit=None):
     """For the child: SIGINT and SIGQUIT as a shell leaves them for a job in the foreground
     (a test run in the background has them ignored); in_terminal: the terminal on its
-    standard input is its own, as the terminal a player starts the game from."""
+    standard input is its own, as the terminal a player starts the game from;
+    file_size_limit: the bytes ulimit -f allows, where there is a limit."""
     def prepare():
         for number in (signal.SIGINT, signal.SIGQUIT):
             signal.signal(number, signal.SIG_DFL)
+        if file_size_limit is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
         if in_terminal:
             os.setsid()
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
@@ -124,7 +143,9 @@ class Game:
     """snake40 running in a window on the X server; in_terminal: started from a terminal
     of its own (self.terminal is the terminal's other end), else with no terminal."""
 
-    def __init__(self, server, snake40, env_extra=None, in_terminal=False, args=()):
+    def __init__(self, server, snake40, env_extra=None, in_terminal=False, args=(),
+                 file_size_limit=None):
+        self.file_size_limit = file_size_limit
         try:
             self.start(server, snake40, env_extra, in_terminal, args)
         except EarlyEnd as early:
@@ -145,13 +166,14 @@ class Game:
             try:
                 self.process = subprocess.Popen(
                     [snake40] + list(args), env=env, stdin=slave, stdout=slave, stderr=self.stderr,
-                    preexec_fn=signals_as_a_shell_leaves_them(True))
+                    preexec_fn=signals_as_a_shell_leaves_them(True, self.file_size_limit))
             finally:
                 os.close(slave)
         else:
             self.process = subprocess.Popen(
                 [snake40] + list(args), env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                stderr=self.stderr, preexec_fn=signals_as_a_shell_leaves_them())
+                stderr=self.stderr,
+                preexec_fn=signals_as_a_shell_leaves_them(False, self.file_size_limit))
         self.window = poll("the window", self.find_window, seconds=60, every=0.05)
         self.font = load_font()
 
@@ -536,6 +558,198 @@ def layout(server, snake40):
         game.stop()
 
 
+def question_up(game, picture):
+    """The question stands on the top row, in whatever colour it was drawn."""
+    colour = picture[1][1]
+    return colour > 0 and all(cell_shows(picture, game.font, column, 0, byte, colour)
+                              for column, byte in enumerate(PROMPT.strip().encode("cp866")))
+
+
+def in_play(game, picture):
+    """A game being played: a head, no question, and no flash (a corner on black)."""
+    return (not question_up(game, picture) and picture[12 * 8][0] == 0
+            and game.head(picture) is not None)
+
+
+def held_in_play(game):
+    """Stops the game (SIGSTOP) in a frame pause of a game in play; returns the picture."""
+    pid = game.process.pid
+    deadline = time.monotonic() + 60
+    while True:
+        check(time.monotonic() < deadline, "the game was never caught in a frame pause")
+        if held.hold(pid, seconds=1.0):
+            shown = game.picture()
+            if in_play(game, shown):
+                return shown
+            held.let_go(pid)
+
+
+def replayed_picture(framedump, path, folder):
+    """The picture of the frame pause that follows a recording's last frame, as the replay
+    shows it: 200 rows of 320 colour indexes."""
+    with open(path, encoding="utf-8") as f:
+        script = f.read()
+    check(script.endswith("\n"), "the recording does not end in a whole line")
+    frame = held.frames_in(script) + 1
+    with open(path, "a", encoding="utf-8") as f:
+        f.write("frames 1\n")
+    done = subprocess.run([framedump, path, folder, "framePause:%d" % frame],
+                          capture_output=True, timeout=120)
+    check(done.returncode == 0, "snake40-framedump: status %d, %r" % (done.returncode, done.stderr))
+    with open(os.path.join(folder, "framePause-%d.bin" % frame), "rb") as f:
+        replayed = f.read()
+    return [list(replayed[y * 320:(y + 1) * 320]) for y in range(200)]
+
+
+def check_same_picture(what, shown, replayed):
+    differing = [(x, y) for y in range(200) for x in range(320) if shown[y][x] != replayed[y][x]]
+    check(not differing, "%s: %d of the window's pixels differ from the replay's, the first at %s"
+          % (what, len(differing), differing[:3]))
+
+
+def check_recording_begun(what, path):
+    with open(path, encoding="utf-8") as f:
+        script = f.read()
+    check(script.startswith("# A game of snake40") and script.endswith("\n"),
+          "%s: the recording does not hold its start in whole lines: %r" % (what, script))
+
+
+# Every signal whose default action ends a process but those of a fault or abort, in one
+# wait or another: in play and in the start pause the game stands stopped as it comes.
+SIGNAL_TABLE = [
+    ("HUP", "play"), ("INT", "start pause"), ("QUIT", "play"), ("TERM", "question"),
+    ("PIPE", "play"), ("ALRM", "play"), ("USR1", "play"), ("USR2", "question"),
+    ("XCPU", "play"), ("XFSZ", "play"), ("PROF", "start pause"), ("VTALRM", "play"),
+    ("TRAP", "play"), ("SYS", "question"), ("IO", "play"), ("STKFLT", "play"),
+    ("PWR", "start pause"), ("RTMIN", "play"), ("RTMAX", "question"),
+]
+
+
+def signal_table(server, snake40, framedump, folder):
+    for name, phase in SIGNAL_TABLE:
+        number = int(getattr(signal, "SIG" + name))
+        what = "SIG%s %s" % (name, {"play": "in play", "start pause": "in the start pause",
+                                      "question": "at the question"}[phase])
+        path = os.path.join(folder, name.lower() + ".script")
+        game = Game(server, snake40, {"SNAKE40_DISPLAY": "window"}, args=["--record", path])
+        try:
+            reach(game, phase)
+            shown = None
+            pid = game.process.pid
+            if phase == "play":
+                shown = held_in_play(game)
+            elif phase == "start pause":
+                check(held.hold(pid), "%s: the game was never caught in its wait" % what)
+            os.kill(pid, number)
+            if phase != "question":
+                time.sleep(0.2)
+                held.let_go(pid)
+            status = game.wait_exit()
+            check(status == 128 + number, "%s: status %d, not %d: %s"
+                  % (what, status, 128 + number, game.error_text()))
+            check(game.error_text() == "", "%s: snake40 wrote: %s" % (what, game.error_text()))
+        finally:
+            game.stop()
+        check_recording_begun(what, path)
+        if shown is not None:
+            check_same_picture(what, shown, replayed_picture(framedump, path, folder))
+
+
+def display_lost(x_helper, snake40, framedump, folder):
+    """Each case on an X server of its own, killed while the game records."""
+    for phase in ("play", "question", "first second"):
+        path = os.path.join(folder, phase.replace(" ", "-") + ".script")
+        server = XServer(x_helper)
+        try:
+            game = Game(server, snake40, {"SNAKE40_DISPLAY": "window"}, args=["--record", path])
+            try:
+                shown = None
+                if phase != "first second":
+                    reach(game, phase)
+                if phase == "play":
+                    shown = held_in_play(game)
+                server.process.kill()
+                server.process.wait()
+                if phase == "play":
+                    held.let_go(game.process.pid)
+                status = game.wait_exit()
+                lines = game.error_text().splitlines()
+                check(status == 1, "the X server killed in %s: status %d: %s"
+                      % (phase, status, game.error_text()))
+                check(len(lines) == 1 and lines[0].startswith("snake40: ")
+                      and "X server" in lines[0],
+                      "the X server killed in %s: standard error is not one line of ours: %r"
+                      % (phase, game.error_text()))
+            finally:
+                game.stop()
+        finally:
+            server.close()
+        check_recording_begun(phase, path)
+        if shown is not None:
+            check_same_picture("the X server killed in play", shown,
+                               replayed_picture(framedump, path, folder))
+
+
+def file_size_limit(server, snake40, folder):
+    """ulimit -f: the sound system's shared memory cannot be made, nor a long recording."""
+    path = os.path.join(folder, "limited.script")
+    cases = [
+        ("a 1 MB limit", 1024 * 1024, []),
+        ("a 200-byte limit while recording", 200, ["--record", path]),
+    ]
+    for name, limit, args in cases:
+        game = Game(server, snake40, {"SNAKE40_DISPLAY": "window"}, args=args,
+                    file_size_limit=limit)
+        try:
+            reach(game, "play")
+            wait_question(game, "%s: the question" % name, seconds=60)
+            game.key("Up")  # a beep, where there is sound
+            game.key("Cyrillic_en", "Return")
+            status = game.wait_exit()
+            lines = game.error_text().splitlines()
+            check(status == 0, "%s: status %d: %s" % (name, status, game.error_text()))
+            if not args:
+                check(lines == [], "%s: snake40 wrote: %s" % (name, game.error_text()))
+                continue
+            check(len(lines) == 1 and lines[0].startswith("snake40: the recording ")
+                  and "stopped" in lines[0],
+                  "%s: standard error is not one line about the recording: %r"
+                  % (name, game.error_text()))
+            check(os.path.getsize(path) <= limit, "%s: the recording passed the limit" % name)
+            check_recording_begun(name, path)
+        finally:
+            game.stop()
+
+
+def second_screen(x_helper, snake40):
+    """Screen 0 at 1280x1024, screen 1 at 800x600; DISPLAY names one or the other."""
+    server = XServer(x_helper, "1280x1024", more_screens=("800x600",))
+    try:
+        cases = [("", 0, (960, 720)), (".0", 0, (960, 720)), (".1", 1, (640, 480))]
+        for suffix, screen, size in cases:
+            display = server.env["DISPLAY"] + suffix
+            game = Game(server, snake40, {"SNAKE40_DISPLAY": "window", "DISPLAY": display})
+            try:
+                on_screen = server.xdotool("search", "--screen", str(screen), "--onlyvisible",
+                                           "--name", "^snake40$") or ""
+                check(game.window in on_screen.split(),
+                      "DISPLAY=%s: the window is not on screen %d" % (display, screen))
+                position, window_size = game.geometry()
+                check(window_size == size, "DISPLAY=%s: the window opens at %dx%d, not %dx%d"
+                      % ((display,) + window_size + size))
+                # The start pause ends by itself; then the head moves along row 12.
+                def head_on_screen():
+                    picture = server.shot(screen).picture(position, PICTURE_RECT[size])
+                    head = game.head(picture)
+                    return head if head and head[1] == 12 else None
+                poll("DISPLAY=%s: the head on screen %d" % (display, screen), head_on_screen,
+                     seconds=60)
+            finally:
+                game.stop()
+    finally:
+        server.close()
+
+
 def no_display(snake40):
     base = dict(os.environ)
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "SNAKE40_DISPLAY", "SDL_VIDEODRIVER"):
@@ -566,9 +780,11 @@ def no_display(snake40):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("scenario", choices=["play", "close", "no_display", "signals",
-                                             "fullscreen", "pause", "layout"])
+                                             "fullscreen", "pause", "layout", "signal_table",
+                                             "display_lost", "file_size_limit", "second_screen"])
     parser.add_argument("--snake40", required=True)
     parser.add_argument("--x-helper")
+    parser.add_argument("--framedump")
     args = parser.parse_args()
 
     def scenario():
@@ -577,6 +793,22 @@ def main():
         reason = xvfb.missing(FONT_PATH)
         if reason:
             return skipped(reason)
+        if args.scenario == "second_screen":
+            return second_screen(args.x_helper, args.snake40)
+        if args.scenario in ("signal_table", "display_lost", "file_size_limit"):
+            folder = tempfile.mkdtemp(prefix="snake40-window-%s-" % args.scenario)
+            try:
+                if args.scenario == "display_lost":
+                    return display_lost(args.x_helper, args.snake40, args.framedump, folder)
+                server = XServer(args.x_helper)
+                try:
+                    if args.scenario == "signal_table":
+                        return signal_table(server, args.snake40, args.framedump, folder)
+                    return file_size_limit(server, args.snake40, folder)
+                finally:
+                    server.close()
+            finally:
+                shutil.rmtree(folder, ignore_errors=True)
         server = XServer(args.x_helper,
                          "2560x1440" if args.scenario == "fullscreen" else "1280x1024")
         try:

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/null_device.h"
-#include "platform/system_clock.h"
+#include "devices/common/system_clock.h"
 
 namespace snake40::bench {
 

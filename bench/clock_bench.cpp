@@ -8,7 +8,7 @@
 
 #include "bench/bench_screen.h"
 #include "platform/clock.h"
-#include "platform/system_clock.h"
+#include "devices/common/system_clock.h"
 
 namespace snake40::bench {
 namespace {

@@ -13,9 +13,6 @@ add_library(snake40_platform STATIC
   src/platform/font.cpp
   src/platform/clock.cpp
   src/platform/random.cpp
-  src/platform/wait_rule.cpp
-  src/platform/window_fit.cpp
-  src/platform/picture_scaler.cpp
 )
 target_include_directories(snake40_platform PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(snake40_platform PUBLIC SNAKE40_FONT_PATH="${SNAKE40_FONT}")

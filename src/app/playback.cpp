@@ -2,7 +2,7 @@
 #include "app/playback.h"
 
 #include "platform/pc_keys.h"
-#include "platform/system_clock.h"
+#include "devices/common/system_clock.h"
 
 namespace snake40 {
 

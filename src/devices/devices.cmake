@@ -1,11 +1,12 @@
 # devices.cmake -- the real devices: each knows the platform's seam and
 # nothing of the game.
 find_package(PkgConfig REQUIRED)
+include(src/devices/common/common.cmake)
 
 # The terminal: its descriptions from the terminfo database of ncurses.
 pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
 add_library(snake40_terminal_keys STATIC src/devices/terminal/terminal_keys.cpp)
-target_link_libraries(snake40_terminal_keys PUBLIC snake40_platform)
+target_link_libraries(snake40_terminal_keys PUBLIC snake40_device_common)
 add_library(snake40_terminal STATIC
   src/devices/terminal/terminal_colours.cpp
   src/devices/terminal/terminal_strings.cpp
@@ -31,7 +32,7 @@ if(SNAKE40_WINDOW)
   add_library(snake40_window_keys STATIC src/devices/window/window_keys.cpp)
   target_include_directories(snake40_window_keys SYSTEM PUBLIC ${SDL2_INCLUDE_DIRS})
   target_compile_options(snake40_window_keys PUBLIC ${SDL2_CFLAGS_OTHER})
-  target_link_libraries(snake40_window_keys PUBLIC snake40_platform)
+  target_link_libraries(snake40_window_keys PUBLIC snake40_device_common)
   add_library(snake40_window STATIC
     src/devices/window/sdl_library.cpp
     src/devices/window/desktop.cpp
@@ -47,4 +48,4 @@ endif()
 # The recorder: stands between the game and any of the devices above and
 # writes the game down as a replay script.
 add_library(snake40_recorder STATIC src/devices/recorder/recording_device.cpp)
-target_link_libraries(snake40_recorder PUBLIC snake40_platform snake40_systemclock)
+target_link_libraries(snake40_recorder PUBLIC snake40_device_common snake40_systemclock)

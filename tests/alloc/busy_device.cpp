@@ -6,7 +6,7 @@
 #include "game/game.h"
 #include "platform/clock.h"
 #include "platform/pc_keys.h"
-#include "platform/system_clock.h"
+#include "devices/common/system_clock.h"
 #include "snake/snake.h"
 
 namespace snake40::alloc {

@@ -11,6 +11,7 @@ add_executable(core_tests
   core/russian_layout_test.cpp
   core/printable_test.cpp
 )
-target_link_libraries(core_tests PRIVATE snake40_game snake40_fontfile GTest::gtest_main)
+target_link_libraries(core_tests PRIVATE snake40_game snake40_device_common snake40_fontfile
+                      GTest::gtest_main)
 target_include_directories(core_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 gtest_discover_tests(core_tests)

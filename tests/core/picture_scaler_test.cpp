@@ -1,5 +1,5 @@
 // picture_scaler_test.cpp -- the picture as the window shows it at 960x720
-#include "platform/picture_scaler.h"
+#include "devices/common/picture_scaler.h"
 
 #include <gtest/gtest.h>
 

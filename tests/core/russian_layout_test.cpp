@@ -1,5 +1,5 @@
 // russian_layout_test.cpp -- ЙЦУКЕН by the key's place, and the Right Ctrl switch
-#include "platform/russian_layout.h"
+#include "devices/common/russian_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // wait_rule_test.cpp -- when each wait ends, what a key going down does, and Pause
-#include "platform/wait_rule.h"
+#include "devices/common/wait_rule.h"
 
 #include <gtest/gtest.h>
 

@@ -20,15 +20,20 @@ ALLOWED = {
     "src/snake": {"src/state", "src/screen", "src/platform"},
     "src/field": {"src/state", "src/screen", "src/platform"},
     "src/game": {"src/snake", "src/field", "src/state", "src/screen", "src/platform"},
-    "src/devices/terminal": {"src/platform"},
-    "src/devices/window": {"src/platform"},
-    "src/devices/browser": {"src/platform"},
-    "src/devices/recorder": {"src/platform"},
+    # What the devices share and the game never uses: the wait rule, the
+    # picture's fit and scaler, the Cyrillic layout, the system clock.
+    "src/devices/common": {"src/platform"},
+    "src/devices/terminal": {"src/devices/common", "src/platform"},
+    "src/devices/window": {"src/devices/common", "src/platform"},
+    "src/devices/browser": {"src/devices/common", "src/platform"},
+    "src/devices/recorder": {"src/devices/common", "src/platform"},
     # The program picks a device, may record on it, and plays scripts on it
     # (--play), with the replay's scripted device.
     "src/app": {"src/game", "src/devices/terminal", "src/devices/window", "src/devices/recorder",
-                "src/platform", "tools/replay"},
-    "tools/replay": {"src/game", "src/state", "src/screen", "src/platform", "tools/png"},
+                "src/devices/common", "src/platform", "tools/replay"},
+    # The replay's png lines use the window's scaler.
+    "tools/replay": {"src/game", "src/state", "src/screen", "src/devices/common", "src/platform",
+                     "tools/png"},
     "tools/icongen": {"src/platform", "tools/png"},
     "tools/png": set(),
     "tools/fontembed": {"src/platform"},

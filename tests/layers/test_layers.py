@@ -20,8 +20,11 @@ CASES = [
     ("src/screen/text_screen.cpp", "keyboard.h", True),
     ("src/platform/clock.cpp", "screen/text_screen.h", False),
     ("src/game/game.cpp", "devices/terminal/terminal_device.h", False),
-    ("src/devices/window/window_device.cpp", "platform/window_fit.h", True),
+    ("src/devices/window/window_device.cpp", "devices/common/window_fit.h", True),
     ("src/devices/window/window_device.cpp", "devices/terminal/terminal_keys.h", False),
+    ("src/platform/clock.cpp", "devices/common/window_fit.h", False),
+    ("src/game/game.cpp", "devices/common/window_fit.h", False),
+    ("src/devices/common/window_fit.cpp", "devices/terminal/terminal_device.h", False),
     ("src/devices/terminal/terminal_device.cpp", "screen/keyboard.h", False),
     ("src/app/main.cpp", "devices/window/window_device.h", True),
     ("src/app/main.cpp", "field/spawn.h", False),
@@ -43,7 +46,7 @@ CASES = [
     ("src/newfolder/thing.cpp", "platform/device.h", False),
 ]
 
-HEADERS = ["src/state/game_state.h", "src/platform/device.h", "src/platform/window_fit.h",
+HEADERS = ["src/state/game_state.h", "src/platform/device.h", "src/devices/common/window_fit.h",
            "src/screen/text_screen.h", "src/screen/keyboard.h", "src/snake/snake.h",
            "src/field/spawn.h", "src/devices/terminal/terminal_device.h",
            "src/devices/terminal/terminal_keys.h", "src/devices/window/window_device.h",

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "devices/common/ending_signals.h"
+
 namespace snake40 {
 namespace {
 

@@ -2,7 +2,7 @@
 # driver, and the real program in a window under Xvfb with real key events.
 if(TARGET snake40_window)
   add_executable(window_fit_tests window/window_fit_test.cpp)
-  target_link_libraries(window_fit_tests PRIVATE snake40_platform GTest::gtest_main)
+  target_link_libraries(window_fit_tests PRIVATE snake40_device_common GTest::gtest_main)
   gtest_discover_tests(window_fit_tests)
 
   add_executable(window_keys_tests window/window_keys_test.cpp)

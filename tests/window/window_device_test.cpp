@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/window_fit.h"
+#include "devices/common/window_fit.h"
 
 namespace snake40 {
 namespace {

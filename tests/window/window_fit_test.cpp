@@ -1,5 +1,5 @@
 // window_fit_test.cpp -- the 4:3 rectangle and the whole prescale factor for any window
-#include "platform/window_fit.h"
+#include "devices/common/window_fit.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "game/game.h"
 #include "platform/clock.h"
 #include "platform/cp866.h"
-#include "platform/picture_scaler.h"
+#include "devices/common/picture_scaler.h"
 #include "platform/printable.h"
 #include "platform/random.h"
 #include "png/png_file.h"

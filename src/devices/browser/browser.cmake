@@ -1,7 +1,8 @@
 # browser.cmake -- the page's device: its key translation (plain C++, tested
 # natively too), and with emscripten the device and its two clocks.
+include(src/devices/common/common.cmake)
 add_library(snake40_browser_keys STATIC src/devices/browser/browser_keys.cpp)
-target_link_libraries(snake40_browser_keys PUBLIC snake40_platform)
+target_link_libraries(snake40_browser_keys PUBLIC snake40_device_common)
 
 if(EMSCRIPTEN)
   add_library(snake40_browser STATIC src/devices/browser/browser_device.cpp)

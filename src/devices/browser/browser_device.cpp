@@ -6,7 +6,7 @@
 // listener calls in while the game sleeps, translates the key at once (so the
 // browser's own use of it can be cancelled there and then) and leaves it with
 // the keys that went down since the last look; the sleeping wait wakes and
-// hands them to the one rule of when a wait ends (platform/wait_rule.h).
+// hands them to the one rule of when a wait ends (devices/common/wait_rule.h).
 #include "devices/browser/browser_device.h"
 
 #include <emscripten.h>
@@ -16,8 +16,8 @@
 
 #include "devices/browser/browser_keys.h"
 #include "platform/ega_palette.h"
-#include "platform/russian_layout.h"
-#include "platform/wait_rule.h"
+#include "devices/common/russian_layout.h"
+#include "devices/common/wait_rule.h"
 
 namespace snake40 {
 

@@ -3,7 +3,7 @@
 
 #include "platform/cp866.h"
 #include "platform/pc_keys.h"
-#include "platform/russian_layout.h"
+#include "devices/common/russian_layout.h"
 
 namespace snake40 {
 

@@ -13,7 +13,7 @@
 #include "platform/clock.h"
 #include "platform/cp866.h"
 #include "platform/pc_keys.h"
-#include "platform/system_clock.h"
+#include "devices/common/system_clock.h"
 
 namespace snake40 {
 

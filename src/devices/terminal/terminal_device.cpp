@@ -39,8 +39,8 @@
 #include "devices/terminal/terminal_signals.h"
 #include "devices/terminal/terminal_strings.h"
 #include "platform/cp866.h"
-#include "platform/system_clock.h"
-#include "platform/wait_rule.h"
+#include "devices/common/system_clock.h"
+#include "devices/common/wait_rule.h"
 
 namespace snake40 {
 

@@ -13,7 +13,7 @@
 
 #include "devices/terminal/terminal_description.h"
 #include "platform/device.h"
-#include "platform/wait_rule.h"
+#include "devices/common/wait_rule.h"
 
 namespace snake40 {
 

@@ -13,41 +13,18 @@
 #include <ctime>
 #include <string>
 
+#include "devices/common/ending_signals.h"
 #include "platform/device.h"
 
 namespace snake40 {
 
 namespace {
 
-// The signals whose default action ends a process and that a handler may
-// catch, past those below. The real-time signals join them at run time.
-constexpr int fixedEndingSignals[] = {
-    SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM, SIGUSR1,
-    SIGUSR2,   SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM, SIGTRAP, SIGSYS,
-#ifdef SIGPOLL
-    SIGPOLL,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGEMT
-    SIGEMT,
-#endif
-#ifdef SIGLOST
-    SIGLOST,
-#endif
-};
-
 // Those that a fault or abort raises: the program dies of them.
 constexpr int fatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 // Those that only ask something of the device.
 constexpr int askingSignals[] = {SIGWINCH, SIGCONT, SIGTSTP};
-
-constexpr int signalRoom = 65;  // numbers 1 to 64
 
 volatile std::sig_atomic_t endingNumber = 0;  // the first of the signals that end the run
 volatile std::sig_atomic_t screenLost = 0;    // resized, or continued after a stop
@@ -131,8 +108,7 @@ extern "C" void noteSignal(int number, siginfo_t* info, void*) {
     if (number == SIGCONT) continued = 1;
   } else if (number == SIGTSTP) {
     stopAsked = 1;
-  } else if (number == SIGXFSZ && info != nullptr && info->si_code == SI_USER &&
-             info->si_pid == getpid()) {
+  } else if (info != nullptr && fromOurOwnWrite(*info)) {
     // The system's own, at a file grown past the size limit: the write fails
     // with EFBIG, and the recording stops as on a full disk.
     errno = savedErrno;
@@ -167,15 +143,6 @@ void catchOne(int number, void (*handler)(int, siginfo_t*, void*), int flags) {
 }
 
 }  // namespace
-
-int endingSignals(int* numbers, int room) {
-  int count = 0;
-  for (int number : fixedEndingSignals)
-    if (count < room) numbers[count++] = number;
-  for (int number = SIGRTMIN; number <= SIGRTMAX && number < signalRoom; ++number)
-    if (count < room) numbers[count++] = number;
-  return count;
-}
 
 void catchTerminalSignals() {
   int fds[2] = {-1, -1};

@@ -55,8 +55,4 @@ constexpr int restorePatienceMs = 500;
 void setLastWords(int fd, const char* bytes, std::size_t length, const termios* modes);
 void armLastWords(bool armed);
 
-// The signals caught that end the run (for the tests): their numbers in
-// order, up to room of them; returns how many.
-int endingSignals(int* numbers, int room);
-
 }  // namespace snake40

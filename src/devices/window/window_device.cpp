@@ -22,11 +22,11 @@
 #include "devices/window/window_sound.h"
 #include "platform/ega_palette.h"
 #include "platform/environment.h"
-#include "platform/picture_scaler.h"
-#include "platform/russian_layout.h"
-#include "platform/system_clock.h"
-#include "platform/wait_rule.h"
-#include "platform/window_fit.h"
+#include "devices/common/picture_scaler.h"
+#include "devices/common/russian_layout.h"
+#include "devices/common/system_clock.h"
+#include "devices/common/wait_rule.h"
+#include "devices/common/window_fit.h"
 
 namespace snake40 {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "platform/device.h"
-#include "platform/wait_rule.h"
+#include "devices/common/wait_rule.h"
 
 namespace snake40 {
 

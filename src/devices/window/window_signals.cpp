@@ -10,60 +10,16 @@
 #include <cstdint>
 #include <system_error>
 
+#include "devices/common/ending_signals.h"
 #include "devices/window/desktop.h"
 #include "platform/device.h"
 
 namespace snake40 {
 
-namespace {
-
-// As the terminal's: every signal whose default action ends a process, but
-// those a fault or abort raises, which the program dies of. The real-time
-// signals join them at run time.
-constexpr int fixedEndingSignals[] = {
-    SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM, SIGUSR1,
-    SIGUSR2,   SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM, SIGTRAP, SIGSYS,
-#ifdef SIGPOLL
-    SIGPOLL,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGEMT
-    SIGEMT,
-#endif
-#ifdef SIGLOST
-    SIGLOST,
-#endif
-};
-
-constexpr int signalRoom = 65;  // numbers 1 to 64
-
-// The system sends SIGPIPE and SIGXFSZ to the thread whose write failed, in
-// our own name; someone who sends them with kill is another process.
-bool fromOurOwnWrite(const siginfo_t& info) {
-  return (info.si_signo == SIGPIPE || info.si_signo == SIGXFSZ) && info.si_code == SI_USER &&
-         info.si_pid == getpid();
-}
-
-}  // namespace
-
-int windowEndingSignals(int* numbers, int room) {
-  int count = 0;
-  for (int number : fixedEndingSignals)
-    if (count < room) numbers[count++] = number;
-  for (int number = SIGRTMIN; number <= SIGRTMAX && number < signalRoom; ++number)
-    if (count < room) numbers[count++] = number;
-  return count;
-}
-
 SignalWatch::SignalWatch(const Sdl& sdl) : sdl_(sdl) {
   sigemptyset(&blocked_);
   int ending[signalRoom];
-  const int count = windowEndingSignals(ending, signalRoom);
+  const int count = endingSignals(ending, signalRoom);
   for (int i = 0; i < count; ++i) {
     struct sigaction now {};
     sigaction(ending[i], nullptr, &now);

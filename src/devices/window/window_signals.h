@@ -53,9 +53,4 @@ class SignalWatch {
   std::thread watcher_;
 };
 
-// The signals whose default action ends a process and that the window
-// watches (for the tests): their numbers in order, up to room of them;
-// returns how many.
-int windowEndingSignals(int* numbers, int room);
-
 }  // namespace snake40

@@ -1,5 +1,5 @@
 // window_fit.cpp -- where the 320x200 picture goes in a window of any size
-#include "platform/window_fit.h"
+#include "devices/common/window_fit.h"
 
 #include "platform/device.h"
 

@@ -1,5 +1,5 @@
 // picture_scaler.cpp -- the 320x200 picture enlarged to any fit, as the window shows it
-#include "platform/picture_scaler.h"
+#include "devices/common/picture_scaler.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // wait_rule.cpp -- when each of the game's waits ends, and the PC's Pause key
-#include "platform/wait_rule.h"
+#include "devices/common/wait_rule.h"
 
 namespace snake40 {
 

@@ -1,5 +1,5 @@
 // system_clock.cpp -- local time of day with a cached UTC offset
-#include "platform/system_clock.h"
+#include "devices/common/system_clock.h"
 
 #include <ctime>
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "devices/common/window_fit.h"
 #include "platform/ega_palette.h"
-#include "platform/window_fit.h"
 
 namespace snake40 {
 

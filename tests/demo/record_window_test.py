@@ -20,10 +20,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(HERE, "..", "window"))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 import held  # noqa: E402
-import window_xvfb_test as window  # noqa: E402
+import window_harness as window  # noqa: E402
 import xvfb  # noqa: E402
 from steering import ARROWS, RandomHand  # noqa: E402
 from checks import FONT_PATH, check, run_main, skipped  # noqa: E402

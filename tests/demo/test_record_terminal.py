@@ -29,7 +29,6 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(HERE, "..", "terminal"))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 from checks import Failure, check  # noqa: E402
 import held  # noqa: E402

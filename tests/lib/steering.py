@@ -1,9 +1,11 @@
-"""steering.py -- a seeded random hand on the game's keys, for terminal and window alike
+"""steering.py -- hands on the game's keys, for terminal and window alike
 
-It steers with the arrows (two in one frame now and then) and fires, and
-answers every question as the display's own answer function does (typing,
-editing, then "д"). A snake that lives on for 8 s is sent into the top
-edge, so that every run has its second game.
+RandomHand, seeded, steers with the arrows (two in one frame now and then)
+and fires, and answers every question as the display's own answer function
+does (typing, editing, then "д"). A snake that lives on for 8 s is sent into
+the top edge, so that every run has its second game. square_turn steers a
+snake round and round a small square, clear of the edges, for as long as a
+measurement plays.
 """
 import time
 
@@ -40,3 +42,23 @@ class RandomHand:
             else:
                 self.press(rng.choice(ARROWS), rng.choice(ARROWS))
             time.sleep(rng.uniform(*self.pause))
+
+
+# Up, left, down, right: a turn every five cells keeps the snake on a square of five a side.
+SQUARE = ["Up", "Left", "Down", "Right"]
+
+
+def square_turn(turn, head=None):
+    """The key of the turn-th turn round the square; where the head (row and column in
+    the picture, 1-based) has drifted towards an edge, the key back towards the middle."""
+    if head:
+        row, column = head
+        if row < 5:
+            return "Down"
+        if row > 18:
+            return "Up"
+        if column < 8:
+            return "Right"
+        if column > 32:
+            return "Left"
+    return SQUARE[turn % 4]

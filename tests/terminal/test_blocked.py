@@ -15,7 +15,8 @@ import signal
 import sys
 import time
 
-from tmux_harness import Session, check, run_cases
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from tmux_harness import Session, check, run_cases  # noqa: E402
 
 BINARY = sys.argv[1]
 BOUND_S = 2.0  # far longer than the moment the game waits for a terminal that takes nothing

@@ -18,7 +18,8 @@ import sys
 import tempfile
 import time
 
-from tmux_harness import Session, check, run_cases
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from tmux_harness import Session, check, run_cases  # noqa: E402
 
 BINARY, REPLAY = sys.argv[1], sys.argv[2]
 WORK = tempfile.mkdtemp(prefix="snake40-filelimit-")  # the recordings, removed at the end

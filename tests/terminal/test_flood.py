@@ -8,9 +8,11 @@ ones left over are typed at the question, so the answer shows at most 15),
 memory stays flat, and the question works afterwards.
 """
 
+import os
 import sys
 
-from tmux_harness import QUESTION, Session, check, resident_kb, run_cases
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from tmux_harness import QUESTION, Session, check, resident_kb, run_cases  # noqa: E402
 
 BINARY = sys.argv[1]
 

@@ -17,9 +17,11 @@ pause, in play and at the question. Bytes that never make a character
 (1,100 single bytes 0xFF at the question) are dropped, and the game goes on.
 """
 
+import os
 import sys
 
-from tmux_harness import QUESTION, Session, check, run_cases
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from tmux_harness import QUESTION, Session, check, run_cases  # noqa: E402
 
 UP, DOWN, LEFT, RIGHT = "1b 5b 41", "1b 5b 42", "1b 5b 44", "1b 5b 43"
 UP_KEYPAD, DOWN_KEYPAD, LEFT_KEYPAD = "1b 4f 41", "1b 4f 42", "1b 4f 44"

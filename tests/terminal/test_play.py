@@ -11,10 +11,12 @@ usable afterwards. Ctrl+S is the machine's Pause key: nothing of the game runs
 until the next key, which ends the pause and is swallowed.
 """
 
+import os
 import sys
 import time
 
-from tmux_harness import QUESTION, Failure, Session, check, run_cases
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from tmux_harness import QUESTION, Failure, Session, check, run_cases  # noqa: E402
 
 BINARY = sys.argv[1]
 

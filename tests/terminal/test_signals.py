@@ -20,7 +20,8 @@ import signal
 import sys
 import time
 
-from tmux_harness import Session, check, process_alive, run_cases
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from tmux_harness import Session, check, process_alive, run_cases  # noqa: E402
 
 BINARY = sys.argv[1]
 

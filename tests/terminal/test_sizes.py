@@ -10,10 +10,12 @@ picture again, centred. The same at the question, whose endless key wait must
 wake for it.
 """
 
+import os
 import sys
 import time
 
-from tmux_harness import QUESTION, Session, check, run_cases
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from tmux_harness import QUESTION, Session, check, run_cases  # noqa: E402
 
 BINARY = sys.argv[1]
 NOTICE = "snake40 needs 40x25"

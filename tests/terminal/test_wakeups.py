@@ -15,8 +15,9 @@ import subprocess
 import sys
 import tempfile
 
-from tmux_harness import Session, check
-from checks import SKIPPED, Failure
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from tmux_harness import Session, check  # noqa: E402
+from checks import SKIPPED, Failure  # noqa: E402
 
 BINARY = sys.argv[1]
 SECONDS = 1.2  # the head starts 21 cells from the right edge: about 2 s of play

@@ -16,11 +16,9 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-RECORDER = os.path.join(HERE, "run_recorded.py")
+from checks import Failure, check, poll
 
-sys.path.insert(0, os.path.join(HERE, "..", "lib"))
-from checks import Failure, check, poll  # noqa: E402
+RECORDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "run_recorded.py")
 
 HEAD = "\u263a"  # the snake's head
 QUESTION = "Продолжить (д/н)?"
@@ -94,11 +92,13 @@ class Session:
     """One tmux server on a private socket, one window running the game."""
 
     def __init__(self, name, binary, width=40, height=25, term="tmux-256color",
-                 child_env=None, keep_hup_ignored=False, args=(), delay=None, shell=False):
+                 child_env=None, keep_hup_ignored=False, args=(), delay=None, shell=False,
+                 most_seconds=None):
         """With args, the game's command line; with delay, the game starts that
         many seconds after the pane (keys sent meanwhile are typed before it);
         with shell, the pane is an interactive shell that the recorder is
-        started from, as a job."""
+        started from, as a job; with most_seconds, the recorder gives up after
+        that long instead of 300 s."""
         self.socket = "snake40-%s-%d" % (name, os.getpid())
         self.binary = binary
         self.width, self.height = width, height
@@ -116,6 +116,8 @@ class Session:
             command.append("--keep-hup-ignored")
         if delay is not None:
             command += ["--delay", str(delay)]
+        if most_seconds is not None:
+            command += ["--most", str(most_seconds)]
         command += ["--", binary] + list(args)
         line = " ".join(_quote(part) for part in command)
         if not shell:

@@ -1,6 +1,7 @@
 """run_recorded.py -- runs the game in a tmux pane and records how it ended.
 
-usage: run_recorded.py DIR [--keep-hup-ignored] [--delay SECONDS] -- COMMAND [ARG...]
+usage: run_recorded.py DIR [--keep-hup-ignored] [--delay SECONDS] [--most SECONDS]
+                        -- COMMAND [ARG...]
 
 Writes DIR/modes-before (stty -g before the game), DIR/pid (the game's
 process id) at start and DIR/status (its exit status, or "killed N" when a
@@ -9,7 +10,7 @@ DIR/stty (stty -a as the game left the terminal) and DIR/modes-after (stty
 -g), and asks for a line, which it writes to DIR/line: the test types one to
 see that the terminal echoes and hands over whole lines again. With --delay
 the game starts that long after the recorder, so that keys can be typed
-before it.
+before it. It gives up after 300 seconds, or the --most it is given.
 
 The recorder itself outlives Ctrl+C and a hang-up, so that it can record
 them; the game gets the default actions back (with --keep-hup-ignored it
@@ -37,14 +38,17 @@ def main():
     directory = args.pop(0)
     keep_hup_ignored = False
     delay = 0.0
+    most_seconds = 300
     while args and args[0] != "--":
         option = args.pop(0)
         if option == "--keep-hup-ignored":
             keep_hup_ignored = True
         elif option == "--delay":
             delay = float(args.pop(0))
+        elif option == "--most":
+            most_seconds = int(args.pop(0))
     command = args[1:]
-    signal.alarm(300)  # never outlive a stuck test
+    signal.alarm(most_seconds)  # never outlive a stuck test
     for number in (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT):
         signal.signal(number, signal.SIG_IGN)
 

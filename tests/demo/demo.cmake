@@ -20,7 +20,7 @@ set_tests_properties(demo.terminal PROPERTIES TIMEOUT 240 LABELS "demo;terminal"
 # Recorded for real in a window under Xvfb, replayed pixel for pixel.
 if(TARGET snake40_window)
   add_test(NAME demo.window
-           COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/record_window_test.py
+           COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/record_window_test.py
                    --snake40 $<TARGET_FILE:snake40> --framedump $<TARGET_FILE:snake40-framedump>
                    --x-helper $<TARGET_FILE:x_helper>)
   set_tests_properties(demo.window PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77

@@ -16,6 +16,6 @@ set_tests_properties(install.tree install.manual_pages PROPERTIES LABELS install
 # CHANGELOG.md as the package's changelog and the AppStream releases: a
 # changelog that does not name this version at its top is refused.
 add_test(NAME package.changelog
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/changelog_test.py ${SNAKE40_CHANGELOG_TOOL}
+         COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/changelog_test.py ${SNAKE40_CHANGELOG_TOOL}
                  ${SNAKE40_CHANGELOG} ${PROJECT_VERSION})
 set_tests_properties(package.changelog PROPERTIES LABELS install TIMEOUT 60)

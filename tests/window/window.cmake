@@ -23,7 +23,7 @@ if(TARGET snake40_window)
 
   foreach(scenario play close no_display signals fullscreen pause layout)
     add_test(NAME window.${scenario}
-             COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/window/window_xvfb_test.py
+             COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/window_xvfb_test.py
                      ${scenario} --snake40 $<TARGET_FILE:snake40>
                      --x-helper $<TARGET_FILE:x_helper>)
     set_tests_properties(window.${scenario} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
@@ -34,7 +34,7 @@ if(TARGET snake40_window)
   # replayed to the window's last picture; and a server with a second screen.
   foreach(scenario signal_table display_lost file_size_limit second_screen)
     add_test(NAME window.${scenario}
-             COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/window/window_xvfb_test.py
+             COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/window_xvfb_test.py
                      ${scenario} --snake40 $<TARGET_FILE:snake40>
                      --x-helper $<TARGET_FILE:x_helper>
                      --framedump $<TARGET_FILE:snake40-framedump>)

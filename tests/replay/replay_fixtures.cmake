@@ -1,11 +1,13 @@
-# The replay fixtures: small scripts for snake40-replay, each with the output
+# replay_fixtures.cmake -- the replay fixtures' tests, the script reader's and the screenshots'
+#
+# The fixtures are small scripts for snake40-replay, each with the output
 # worked out by hand from the game's rules (NAME.expected), and for a script
 # that must be refused the start of its error line (NAME.stderr).
 
-set(replay_dir ${CMAKE_CURRENT_LIST_DIR})
-set(replay_check ${Python3_EXECUTABLE} ${replay_dir}/check_replay.py $<TARGET_FILE:snake40-replay>)
+set(replay_check ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/check_replay.py
+    $<TARGET_FILE:snake40-replay>)
 
-file(GLOB replay_scripts CONFIGURE_DEPENDS ${replay_dir}/*/*.script)
+file(GLOB replay_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*/*.script)
 foreach(script IN LISTS replay_scripts)
   get_filename_component(name ${script} NAME_WE)
   get_filename_component(group_dir ${script} DIRECTORY)
@@ -15,9 +17,9 @@ foreach(script IN LISTS replay_scripts)
 endforeach()
 
 add_test(NAME replay.errors.malformed_lines
-         COMMAND ${replay_check} --malformed ${replay_dir}/errors/malformed.cases)
+         COMMAND ${replay_check} --malformed ${CMAKE_CURRENT_LIST_DIR}/errors/malformed.cases)
 add_test(NAME replay.errors.malformed_png_lines
-         COMMAND ${replay_check} --malformed ${replay_dir}/errors/malformed_png.cases --png-dir)
+         COMMAND ${replay_check} --malformed ${CMAKE_CURRENT_LIST_DIR}/errors/malformed_png.cases --png-dir)
 add_test(NAME replay.errors.arguments COMMAND ${replay_check} --arguments ${PROJECT_VERSION})
 # Scripts at the limits of their size; a sanitizer's runtime cannot start in
 # the small address space the other builds are run in.
@@ -29,14 +31,14 @@ set_tests_properties(replay.errors.malformed_lines replay.errors.malformed_png_l
                      replay.errors.arguments replay.errors.limits PROPERTIES LABELS replay)
 
 # What a png line means to the replay and to the game's --play.
-add_executable(replay_script_tests replay/script_test.cpp)
+add_executable(replay_script_tests ${CMAKE_CURRENT_LIST_DIR}/script_test.cpp)
 target_link_libraries(replay_script_tests PRIVATE snake40_script GTest::gtest_main)
 gtest_discover_tests(replay_script_tests PROPERTIES LABELS replay)
 
 # The screenshots README shows, made again and checked against the replay's
 # own colours and the committed pictures.
 add_test(NAME replay.screenshots
-         COMMAND ${Python3_EXECUTABLE} -B ${replay_dir}/check_screenshots.py
+         COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/check_screenshots.py
                  $<TARGET_FILE:snake40-replay> ${SNAKE40_FONT}
                  ${PROJECT_SOURCE_DIR}/docs/screenshots)
 set_tests_properties(replay.screenshots PROPERTIES LABELS replay)

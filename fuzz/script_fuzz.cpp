@@ -11,8 +11,9 @@
 
 #include "checks.h"
 #include "game/game.h"
-#include "replay/script.h"
-#include "replay/scripted_device.h"
+#include "replay/replay_dumps.h"
+#include "script/script.h"
+#include "script/scripted_device.h"
 
 namespace snake40::fuzz {
 namespace {
@@ -48,13 +49,14 @@ RunResult run(const replay::Script& script) {
   std::FILE* out = open_memstream(&bytes, &size);
   SNAKE40_REQUIRE(out != nullptr);
   {
-    replay::ScriptedDevice device(script, out);
+    replay::ReplayDumps dumps(out);
+    replay::ScriptedDevice device(script, out, &dumps);
     try {
       runProgram(device, checkFont());
       device.finish();
     } catch (const RunEnded& ended) {
       result.exitStatus = ended.exitStatus;
-      result.error = device.error();
+      result.error = dumps.error().empty() ? device.error() : dumps.error();
     }
   }
   std::fclose(out);

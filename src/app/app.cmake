@@ -1,5 +1,5 @@
 # app.cmake -- the snake40 program: picks a device, answers --help and --version
-# A replay script shown on a real device (snake40 --play).
+# A replay script shown on a real device (snake40 --play), read by the script layer.
 add_library(snake40_playback STATIC src/app/playback.cpp)
 target_link_libraries(snake40_playback PUBLIC snake40_script snake40_systemclock)
 

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -38,11 +37,6 @@ bool isTerminal(const char* path) {
 }
 
 }  // namespace
-
-Demo::~Demo() {
-  scripted_.reset();
-  if (nowhere_ != nullptr) std::fclose(nowhere_);
-}
 
 bool Demo::takeArguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -89,10 +83,7 @@ bool Demo::takeArguments(int argc, char** argv) {
       return refuse("cannot play " + printable(playPath_) + ": " + printable(error));
     }
     // Dumps and the replay's event lines are not for the screen the game is on.
-    nowhere_ = std::fopen("/dev/null", "w");
-    if (nowhere_ == nullptr)
-      return refuse(std::string("cannot open /dev/null: ") + std::strerror(errno));
-    scripted_ = std::make_unique<replay::ScriptedDevice>(script_, nowhere_);
+    scripted_ = std::make_unique<replay::ScriptedDevice>(script_);
   }
   return true;
 }

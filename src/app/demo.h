@@ -1,21 +1,19 @@
 // demo.h -- snake40 --record FILE and --play FILE: a game kept as a replay script, and shown again
 #pragma once
 
-#include <cstdio>
 #include <memory>
 
 #include "devices/recorder/recording_device.h"
 #include "platform/device.h"
 #include "platform/font.h"
-#include "replay/script.h"
-#include "replay/scripted_device.h"
+#include "script/script.h"
+#include "script/scripted_device.h"
 
 namespace snake40 {
 
 class Demo {
  public:
   Demo() = default;
-  ~Demo();
   Demo(const Demo&) = delete;
   Demo& operator=(const Demo&) = delete;
 
@@ -40,7 +38,6 @@ class Demo {
   RecordFile recording_;
   bool recordingBegun_ = false;  // the game started and the file was emptied or made
   replay::Script script_;
-  std::FILE* nowhere_ = nullptr;  // where a played script's dumps and event lines go
   std::unique_ptr<replay::ScriptedDevice> scripted_;
 };
 

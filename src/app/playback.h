@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/device.h"
-#include "replay/scripted_device.h"
+#include "script/scripted_device.h"
 
 namespace snake40 {
 

@@ -43,4 +43,29 @@ float secondsSinceMidnight() {
   return secondsSinceMidnightOf(attachedDevice().timeOfDay());
 }
 
+ReadingText readingTextOf(std::int64_t clockHundredths) {
+  const TimeOfDay time = timeOfDayAt(clockHundredths);
+  const int fields[4] = {time.hours, time.minutes, time.seconds, time.hundredths};
+  ReadingText result;
+  for (int i = 0; i < 4; ++i) {
+    result.text[i * 3] = static_cast<char>('0' + fields[i] / 10);
+    result.text[i * 3 + 1] = static_cast<char>('0' + fields[i] % 10);
+    if (i < 3) result.text[i * 3 + 2] = i < 2 ? ':' : '.';
+  }
+  return result;
+}
+
+bool parseReadingText(std::string_view text, std::int32_t& hundredths) {
+  if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return false;
+  int fields[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    const char high = text[i * 3], low = text[i * 3 + 1];
+    if (high < '0' || high > '9' || low < '0' || low > '9') return false;
+    fields[i] = (high - '0') * 10 + (low - '0');
+  }
+  if (fields[0] > 23 || fields[1] > 59 || fields[2] > 59) return false;
+  hundredths = ((fields[0] * 60 + fields[1]) * 60 + fields[2]) * 100 + fields[3];
+  return true;
+}
+
 }  // namespace snake40

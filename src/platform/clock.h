@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/device.h"
 
@@ -36,5 +37,19 @@ constexpr TimeOfDay timeOfDayAt(std::int64_t clockHundredths) {
   return TimeOfDay{static_cast<int>(t / 360000), static_cast<int>(t / 6000 % 60),
                    static_cast<int>(t / 100 % 60), static_cast<int>(t % 100)};
 }
+
+// A clock reading in hundredths since midnight.
+constexpr std::int32_t hundredthsOf(const TimeOfDay& time) {
+  return ((time.hours * 60 + time.minutes) * 60 + time.seconds) * 100 + time.hundredths;
+}
+
+// A clock reading as a replay script writes it: HH:MM:SS.CC, hours 00 to 23.
+struct ReadingText {
+  char text[11] = {};
+  std::string_view view() const { return {text, sizeof text}; }
+};
+ReadingText readingTextOf(std::int64_t clockHundredths);
+// The reading HH:MM:SS.CC names; false for any other text.
+bool parseReadingText(std::string_view text, std::int32_t& hundredths);
 
 }  // namespace snake40

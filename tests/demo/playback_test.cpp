@@ -13,9 +13,9 @@
 #include "platform/font.h"
 #include "platform/pc_keys.h"
 #include "platform/random.h"
-#include "replay/script.h"
-#include "replay/scripted_device.h"
 #include "screen/text_screen.h"
+#include "script/script.h"
+#include "script/scripted_device.h"
 
 namespace snake40::demo {
 namespace {
@@ -61,10 +61,9 @@ Played play(const char* text, ShownDevice& shown) {
   replay::Script script;
   std::string error;
   EXPECT_TRUE(replay::parseScript(text, script, error)) << error;
-  std::FILE* nowhere = std::fopen("/dev/null", "w");
   Played played;
   {
-    replay::ScriptedDevice scripted(script, nowhere);
+    replay::ScriptedDevice scripted(script);
     PlaybackDevice playback(scripted, shown);
     try {
       played.status = runProgram(playback, consoleFont());
@@ -74,7 +73,6 @@ Played play(const char* text, ShownDevice& shown) {
     }
     played.error = scripted.error();
   }
-  std::fclose(nowhere);
   played.head = segment(gameState(), 1);
   played.randomState = randomSource().randomState;
   return played;

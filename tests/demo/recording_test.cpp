@@ -18,9 +18,9 @@
 #include "game/game.h"
 #include "platform/font.h"
 #include "platform/pc_keys.h"
-#include "replay/script.h"
-#include "replay/scripted_device.h"
 #include "screen/text_screen.h"
+#include "script/script.h"
+#include "script/scripted_device.h"
 
 namespace snake40::demo {
 namespace {

@@ -27,13 +27,16 @@ ALLOWED = {
     "src/devices/window": {"src/devices/common", "src/platform"},
     "src/devices/browser": {"src/devices/common", "src/platform"},
     "src/devices/recorder": {"src/devices/common", "src/platform"},
+    # The replay script: its reader, and the scripted device that sets the
+    # game state for set and put lines.
+    "src/script": {"src/game", "src/state", "src/platform"},
     # The program picks a device, may record on it, and plays scripts on it
-    # (--play), with the replay's scripted device.
+    # (--play), with the script's scripted device.
     "src/app": {"src/game", "src/devices/terminal", "src/devices/window", "src/devices/recorder",
-                "src/devices/common", "src/platform", "tools/replay"},
-    # The replay's png lines use the window's scaler.
+                "src/devices/common", "src/platform", "src/script"},
+    # The replay tool's dumps; its png lines use the window's scaler.
     "tools/replay": {"src/game", "src/state", "src/screen", "src/devices/common", "src/platform",
-                     "tools/png"},
+                     "src/script", "tools/png"},
     "tools/icongen": {"src/platform", "tools/png"},
     "tools/png": set(),
     "tools/fontembed": {"src/platform"},
@@ -41,7 +44,7 @@ ALLOWED = {
 }
 
 # Where an include path's first folder lives: includes are written from src/
-# ("platform/device.h") or from tools/ ("replay/script.h").
+# ("platform/device.h") or from tools/ ("replay/replay_dumps.h").
 ROOTS = ("src", "tools")
 SOURCE = re.compile(r"\.(c|cc|cpp|h|hpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

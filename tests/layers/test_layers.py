@@ -32,11 +32,15 @@ CASES = [
     ("src/devices/recorder/recording_device.cpp", "game/game.h", False),
     ("src/devices/recorder/recording_device.cpp", "replay/script.h", False),
     ("src/app/demo.cpp", "devices/recorder/recording_device.h", True),
-    ("src/app/playback.cpp", "replay/scripted_device.h", True),
+    ("src/app/playback.cpp", "script/scripted_device.h", True),
+    ("src/app/playback.cpp", "replay/scripted_device.h", False),
+    ("src/app/demo.cpp", "replay/replay_dumps.h", False),
     ("src/devices/terminal/terminal_device.cpp", "devices/recorder/recording_device.h", False),
-    ("tools/replay/script.cpp", "state/game_state.h", True),
-    ("tools/replay/script.cpp", "devices/terminal/terminal_device.h", False),
-    ("tools/replay/scripted_device.cpp", "png/png_file.h", True),
+    ("src/script/script.cpp", "state/game_state.h", True),
+    ("src/script/script.cpp", "devices/terminal/terminal_device.h", False),
+    ("src/script/scripted_device.cpp", "png/png_file.h", False),
+    ("tools/replay/replay_dumps.cpp", "png/png_file.h", True),
+    ("tools/replay/replay_dumps.cpp", "script/scripted_device.h", True),
     ("tools/icongen/icongen.cpp", "png/png_file.h", True),
     ("tools/png/png_file.cpp", "platform/ega_palette.h", False),
     ("src/game/game.cpp", "png/png_file.h", False),
@@ -53,6 +57,7 @@ HEADERS = ["src/state/game_state.h", "src/platform/device.h", "src/devices/commo
            "src/devices/browser/browser_device.h", "src/devices/recorder/recording_device.h",
            "src/platform/pc_keys.h", "src/game/game.h", "tools/replay/script.h",
            "tools/replay/scripted_device.h", "src/platform/ega_palette.h",
+           "src/script/script.h", "src/script/scripted_device.h", "tools/replay/replay_dumps.h",
            "tools/png/png_file.h"]
 
 

@@ -10,8 +10,9 @@
 #include "platform/font.h"
 #include "platform/font_path.h"
 #include "platform/printable.h"
-#include "replay/script.h"
-#include "replay/scripted_device.h"
+#include "replay/replay_dumps.h"
+#include "script/script.h"
+#include "script/scripted_device.h"
 
 namespace {
 
@@ -87,14 +88,16 @@ int replay(int argc, char** argv) {
 
   try {
     const Font font = loadConsoleFont(fontPath());
-    replay::ScriptedDevice device(script, stdout, pngDir != nullptr ? pngDir : "");
+    replay::ReplayDumps dumps(stdout, pngDir != nullptr ? pngDir : "");
+    replay::ScriptedDevice device(script, stdout, &dumps);
     try {
       runProgram(device, font);
       device.finish();
     } catch (const RunEnded& ended) {
       if (ended.exitStatus != 0) {
         std::fflush(stdout);
-        return refuse(device.error());
+        if (!dumps.error().empty()) return refuse(dumps.error());
+        return refuse(device.outputFailed() ? "snake40-replay: " + device.error() : device.error());
       }
     }
   } catch (const PlatformError& failure) {

@@ -108,15 +108,7 @@ void RecordFile::addNumber(std::int64_t number) {
 }
 
 void RecordFile::addClock(std::int64_t hundredths) {
-  const TimeOfDay time = timeOfDayAt(hundredths);
-  const int fields[4] = {time.hours, time.minutes, time.seconds, time.hundredths};
-  char text[11];
-  for (int i = 0; i < 4; ++i) {
-    text[i * 3] = static_cast<char>('0' + fields[i] / 10 % 10);
-    text[i * 3 + 1] = static_cast<char>('0' + fields[i] % 10);
-    if (i < 3) text[i * 3 + 2] = i < 2 ? ':' : '.';
-  }
-  add(std::string_view(text, sizeof text));
+  add(readingTextOf(hundredths).view());
 }
 
 void RecordFile::endLine() {
@@ -231,9 +223,6 @@ ScriptKeyWord scriptKeyWord(KeyPress press) {
 
 namespace {
 
-std::int32_t hundredthsOf(const TimeOfDay& time) {
-  return ((time.hours * 60 + time.minutes) * 60 + time.seconds) * 100 + time.hundredths;
-}
 
 // The presses added to the queue between two looks at it (a device only adds).
 int addedSince(const KeyQueue& before, const KeyQueue& after, KeyPress* added) {

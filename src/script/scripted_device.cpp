@@ -1,55 +1,14 @@
-// scripted_device.cpp -- the replay's clock, keys and dumps of screen, colours and state
-#include "replay/scripted_device.h"
+// scripted_device.cpp -- the replay's clock and keys, and the lines that set the game state
+#include "script/scripted_device.h"
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "game/game.h"
 #include "platform/clock.h"
-#include "platform/cp866.h"
-#include "devices/common/picture_scaler.h"
-#include "platform/printable.h"
 #include "platform/random.h"
-#include "png/png_file.h"
-#include "screen/text_screen.h"
 
 namespace snake40::replay {
-
-namespace {
-
-void putUtf8(std::FILE* out, std::uint8_t byte) {
-  char bytes[4];
-  std::fwrite(bytes, 1, static_cast<std::size_t>(encodeUtf8(cp866ToUnicode(byte), bytes)), out);
-}
-
-const char* directionName(Direction direction) {
-  switch (direction) {
-    case Direction::up:
-      return "up";
-    case Direction::down:
-      return "down";
-    case Direction::left:
-      return "left";
-    case Direction::right:
-      return "right";
-    case Direction::none:
-      break;
-  }
-  return "";
-}
-
-template <typename List, typename Print>
-void printList(std::FILE* out, const char* name, const List& list, Print print) {
-  std::fputs(name, out);
-  for (int k = 1; k <= list.count; ++k) {
-    std::fputc(' ', out);
-    print(at(list, k));
-  }
-  std::fputc('\n', out);
-}
-
-}  // namespace
 
 TimeOfDay ScriptedDevice::timeOfDay() {
   // A reading a clocks line gave: the clock then stands there and goes on from it.
@@ -71,8 +30,7 @@ bool ScriptedDevice::wait(WaitKind kind, int durationMs, const Picture&, KeyQueu
     case WaitKind::flashFill:
       // The game is over: the frames still asked for are not run.
       if (stage_ == Stage::playing) {
-        std::fprintf(out_, "over %lld\n", static_cast<long long>(frameOfGame_));
-        checkPrinted();
+        print(("over " + std::to_string(frameOfGame_) + "\n").c_str());
         stage_ = Stage::flashing;
         framesLeft_ = 0;
       }
@@ -90,8 +48,7 @@ bool ScriptedDevice::wait(WaitKind kind, int durationMs, const Picture&, KeyQueu
 void ScriptedDevice::collectKeys(KeyQueue& queue) {
   if (stage_ == Stage::beforeStart) return;  // the start pause is about to begin
   if (stage_ == Stage::asking || stage_ == Stage::flashing) {
-    std::fputs("new game\n", out_);
-    checkPrinted();
+    print("new game\n");
     stage_ = Stage::playing;
     frameOfGame_ = 0;
   }
@@ -166,19 +123,10 @@ void ScriptedDevice::obey(const ScriptLine& line) {
       randomSource().randomState = static_cast<std::uint32_t>(line.value);
       break;
     case Command::screen:
-      printScreen();
-      checkPrinted();
-      break;
     case Command::colours:
-      printColours();
-      checkPrinted();
-      break;
     case Command::state:
-      printState();
-      checkPrinted();
-      break;
     case Command::png:
-      writePicture(script_.textOf(line));
+      if (dumps_ != nullptr) dumps_->dump(script_, line);
       break;
     case Command::set: {
       const std::int32_t value = line.numbers[0];
@@ -239,16 +187,18 @@ void ScriptedDevice::refuse(const ScriptLine& line, const std::string& why) {
   throw RunEnded{2};
 }
 
-void ScriptedDevice::checkPrinted() {
+void ScriptedDevice::print(const char* text) {
+  if (out_ == nullptr) return;
+  std::fputs(text, out_);
   if (!std::ferror(out_)) return;
-  error_ = std::string("snake40-replay: cannot write standard output: ") +
+  error_ = std::string("cannot write standard output: ") +
            (errno != 0 ? std::strerror(errno) : "write error");
+  outputFailed_ = true;
   throw RunEnded{2};
 }
 
 void ScriptedDevice::finish() {
-  std::fputs("end\n", out_);
-  checkPrinted();
+  print("end\n");
   while (next_ < script_.lines.size()) {
     const ScriptLine& line = script_.lines[next_++];
     const Command command = line.command;
@@ -257,78 +207,6 @@ void ScriptedDevice::finish() {
       refuse(line, "the program has ended: only screen, colours, state and png can follow");
     obey(line);
   }
-}
-
-// The screen as the window shows it at 960x720: the 320x200 picture at 4:3,
-// in the EGA palette. The caret, which blinks, is not in it.
-void ScriptedDevice::writePicture(const std::string& name) {
-  constexpr int width = 960, height = 720;
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
-  scalePicture(textScreen().picture.pixels, width, height, rgb.data());
-  std::string why;
-  if (!writePng(pngDir_ + "/" + name + ".png", rgb.data(), width, height, why)) {
-    error_ = "snake40-replay: " + printable(why);  // the folder is the user's text
-    throw RunEnded{2};
-  }
-}
-
-void ScriptedDevice::printScreen() const {
-  const Picture& picture = textScreen().picture;
-  for (const auto& row : picture.cells) {
-    std::fputc('|', out_);
-    for (const Cell& cell : row) putUtf8(out_, cell.character);
-    std::fputs("|\n", out_);
-  }
-}
-
-void ScriptedDevice::printColours() const {
-  static constexpr char hex[] = "0123456789abcdef";
-  const Picture& picture = textScreen().picture;
-  for (const auto& row : picture.cells) {
-    std::fputc('|', out_);
-    for (const Cell& cell : row)
-      std::fputc(cell.character == 0 || cell.character == ' ' ? '.' : hex[cell.colour & 15], out_);
-    std::fputs("|\n", out_);
-  }
-}
-
-void ScriptedDevice::printState() const {
-  const GameState& s = gameState();
-  std::FILE* out = out_;
-  std::fprintf(out, "direction %s\n", directionName(s.direction));
-  std::fprintf(out, "snakeLength %d\n", s.snakeLength);
-  std::fprintf(out, "growPending %d\n", s.growPending);
-  std::fprintf(out, "extraGrowth %d\n", s.extraGrowth);
-  std::fputs("segments", out);
-  for (int i = 1; i <= s.snakeLength && i <= segmentRoom; ++i)
-    std::fprintf(out, " %d,%d", segment(s, i).segmentX, segment(s, i).segmentY);
-  std::fputc('\n', out);
-  printList(out, "bananas", s.bananas,
-            [&](const Banana& b) { std::fprintf(out, "%d,%d", b.bananaX, b.bananaY); });
-  std::fprintf(out, "bananasVisible %d\n", s.bananasVisible);
-  printList(out, "bombs", s.bombs,
-            [&](const Bomb& b) { std::fprintf(out, "%d,%d", b.bombX, b.bombY); });
-  printList(out, "bullets", s.bullets, [&](const Bullet& b) {
-    std::fprintf(out, "%d,%d,%d", b.bulletX, b.bulletY, b.bulletHeading);
-  });
-  printList(out, "crates", s.crates, [&](const AmmoCrate& c) {
-    std::fprintf(out, "%d,%d,%d", c.crateX, c.crateY, c.crateRounds);
-  });
-  std::fprintf(out, "ammo %d\n", s.ammo);
-  printList(out, "prizes", s.prizes, [&](const Prize& p) {
-    std::fprintf(out, "%d,%d,%d", p.prizeX, p.prizeY, p.prizeKind);
-  });
-  printList(out, "effects", s.effects,
-            [&](const Effect& e) { std::fprintf(out, "%d,%d", e.effectKind, e.effectSeconds); });
-  std::fputs("lastClockText \"", out);
-  for (int i = 0; i < s.lastClockText.length; ++i)
-    putUtf8(out, static_cast<std::uint8_t>(s.lastClockText.bytes[i]));
-  std::fputs("\"\n", out);
-  std::fprintf(out, "clockTicked %d\n", s.clockTicked);
-  std::fprintf(out, "roll %d\n", s.roll);
-  std::fprintf(out, "statusColumn %d\n", s.statusColumn);
-  std::fprintf(out, "messageAge %d\n", s.messageAge);
-  std::fprintf(out, "randomState %u\n", static_cast<unsigned>(randomSource().randomState));
 }
 
 }  // namespace snake40::replay

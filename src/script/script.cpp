@@ -1,9 +1,11 @@
-// script.cpp -- reads and checks every line of a replay script
-#include "replay/script.h"
+// script.cpp -- reads and checks every line of a replay script, one command table
+#include "script/script.h"
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
+#include "platform/clock.h"
 #include "platform/cp866.h"
 #include "platform/pc_keys.h"
 #include "platform/printable.h"
@@ -115,19 +117,6 @@ void textKeys(const std::string& bytes, std::vector<ScriptKey>& keys) {
   }
 }
 
-bool parseClock(std::string_view token, std::int32_t& hundredths) {
-  if (token.size() != 11 || token[2] != ':' || token[5] != ':' || token[8] != '.') return false;
-  int fields[4] = {};
-  for (int i = 0; i < 4; ++i) {
-    const char high = token[i * 3], low = token[i * 3 + 1];
-    if (high < '0' || high > '9' || low < '0' || low > '9') return false;
-    fields[i] = (high - '0') * 10 + (low - '0');
-  }
-  if (fields[0] > 23 || fields[1] > 59 || fields[2] > 59) return false;
-  hundredths = ((fields[0] * 60 + fields[1]) * 60 + fields[2]) * 100 + fields[3];
-  return true;
-}
-
 constexpr NumberField numberFields[] = {
     {"snakeLength", Field::snakeLength, &GameState::snakeLength, 1, 200},
     {"growPending", Field::growPending, &GameState::growPending, 0, 1},
@@ -207,240 +196,234 @@ struct LineParts {
   std::string text;
 };
 
-// Checks one line; on success fills line and parts and returns true, else sets why.
-bool parseLine(std::string_view raw, PngLines pngLines, ScriptLine& line, LineParts& parts,
-               bool& empty, std::string& why) {
-  empty = false;
+// One line being read: its words, and what reading it has made of it.
+struct LineReading {
+  std::string_view text;  // the line without its comment
+  std::vector<std::string_view> tokens;
+  PngLines pngLines;
+  ScriptLine& line;
+  LineParts& parts;
+  std::string& why;
+
+  std::size_t arguments() const { return tokens.size() - 1; }
+  bool fail(std::string message) {
+    why = std::move(message);
+    return false;
+  }
+  bool wantArguments(std::size_t count, const char* form) {
+    return arguments() == count || fail(std::string("expected: ") + form);
+  }
+  // The quoted text of a line whose key words are the first wordsBefore:
+  // everything between the first and the last quotation mark, as code page 866.
+  bool quotedText(std::size_t wordsBefore, std::string& bytes) {
+    const std::size_t open = text.find('"');
+    const std::size_t close = text.rfind('"');
+    if (open == std::string_view::npos || open == close)
+      return fail("the text must stand between double quotation marks");
+    if (splitTokens(text.substr(0, open)).size() != wordsBefore ||
+        !allBlank(text.substr(close + 1)))
+      return fail("nothing may stand beside the quoted text");
+    return toCp866(text.substr(open + 1, close - open - 1), bytes, why);
+  }
+};
+
+struct CommandShape;
+using ReadLine = bool (*)(const CommandShape& shape, LineReading& reading);
+
+// A command of the script: its word, what it becomes, how its arguments are
+// read, and for those that take one number or none, its form and range.
+struct CommandShape {
+  const char* name;
+  Command command;
+  ReadLine read;
+  const char* form = "";
+  std::int64_t low = 0, high = 0;
+};
+
+bool readClock(const CommandShape& shape, LineReading& r) {
+  if (!r.wantArguments(1, shape.form)) return false;
+  return parseReadingText(r.tokens[1], r.line.value) ||
+         r.fail("the clock is written HH:MM:SS.CC, hours 00 to 23");
+}
+
+bool readClocks(const CommandShape&, LineReading& r) {
+  if (r.arguments() == 0 || r.arguments() > clocksRoom)
+    return r.fail("expected: clocks HH:MM:SS.CC ... (1 to 1000 readings)");
+  for (std::size_t i = 1; i < r.tokens.size(); ++i) {
+    std::int32_t reading = 0;
+    if (!parseReadingText(r.tokens[i], reading))
+      return r.fail("the clock is written HH:MM:SS.CC, hours 00 to 23");
+    r.parts.readings.push_back(reading);
+  }
+  return true;
+}
+
+bool readValue(const CommandShape& shape, LineReading& r) {
+  if (!r.wantArguments(1, shape.form)) return false;
+  std::int64_t value = 0;
+  if (!parseNumber(r.tokens[1], shape.low, shape.high, value))
+    return r.fail(std::string("expected: ") + shape.form);
+  r.line.value = static_cast<std::int32_t>(value);
+  return true;
+}
+
+bool readBare(const CommandShape& shape, LineReading& r) {
+  return r.wantArguments(0, shape.form);
+}
+
+bool readKeys(LineReading& r) {
+  for (std::size_t i = 1; i < r.tokens.size(); ++i) {
+    ScriptKey key;
+    if (!parseKey(r.tokens[i], key)) return r.fail("unknown key '" + shown(r.tokens[i]) + "'");
+    r.parts.keys.push_back(key);
+  }
+  return true;
+}
+
+bool readStart(const CommandShape&, LineReading& r) {
+  if (r.arguments() > 1) return r.fail("expected: start, or start KEY");
+  return readKeys(r);
+}
+
+bool readPress(const CommandShape&, LineReading& r) {
+  if (r.arguments() == 0) return r.fail("expected: press KEY ...");
+  return readKeys(r);
+}
+
+bool readType(const CommandShape&, LineReading& r) {
+  std::string bytes;
+  if (!r.quotedText(1, bytes)) return false;
+  textKeys(bytes, r.parts.keys);
+  return true;
+}
+
+bool readAnswer(const CommandShape& shape, LineReading& r) {
+  if (!readType(shape, r)) return false;
+  r.parts.keys.push_back(ScriptKey{pcKey::enter, false});  // an answer ends with Enter
+  return true;
+}
+
+bool readPng(const CommandShape& shape, LineReading& r) {
+  if (r.pngLines == PngLines::refused)
+    return r.fail("a png line needs a folder for the pictures: --png-dir DIR");
+  if (r.pngLines == PngLines::playback)
+    return r.fail("png lines are not played: --play has no folder for the pictures");
+  if (!r.wantArguments(1, shape.form)) return false;
+  if (!isPictureName(r.tokens[1]))
+    return r.fail("a picture's NAME is 1 to 64 letters, digits, '-', '_' and '.'");
+  r.parts.text = std::string(r.tokens[1]);
+  return true;
+}
+
+bool readSet(const CommandShape&, LineReading& r) {
+  if (r.arguments() == 0) return r.fail("expected: set FIELD VALUE");
+  const std::string_view name = r.tokens[1];
+  ScriptLine& line = r.line;
+  if (name == "lastClockText") {
+    line.field = Field::lastClockText;
+    if (!r.quotedText(2, r.parts.text)) return false;
+    return r.parts.text.size() <= 255 || r.fail("lastClockText holds at most 255 characters");
+  }
+  if (name == "segment") {
+    line.field = Field::segment;
+    if (!r.wantArguments(4, "set segment I X Y")) return false;
+    std::int64_t i = 0, x = 0, y = 0;
+    if (!parseNumber(r.tokens[2], 1, 200, i) || !parseNumber(r.tokens[3], 2, 39, x) ||
+        !parseNumber(r.tokens[4], 1, 22, y))
+      return r.fail("a segment is 1 to 200 and lies in columns 2 to 39, rows 1 to 22");
+    line.numbers[0] = static_cast<std::int32_t>(i);
+    line.numbers[1] = static_cast<std::int32_t>(x);
+    line.numbers[2] = static_cast<std::int32_t>(y);
+    return true;
+  }
+  if (name == "direction") {
+    line.field = Field::direction;
+    if (!r.wantArguments(2, "set direction up|down|left|right")) return false;
+    const char* names[4] = {"up", "down", "left", "right"};
+    for (int i = 0; i < 4; ++i) {
+      if (r.tokens[2] != names[i]) continue;
+      line.numbers[0] = i + 1;
+      return true;
+    }
+    return r.fail("a direction is up, down, left or right");
+  }
+  for (const NumberField& range : numberFields) {
+    if (name != range.name) continue;
+    line.field = range.field;
+    if (!r.wantArguments(2, "set FIELD VALUE")) return false;
+    std::int64_t value = 0;
+    if (!parseNumber(r.tokens[2], range.low, range.high, value))
+      return r.fail(std::string(range.name) + " is a whole number from " +
+                    std::to_string(range.low) + " to " + std::to_string(range.high));
+    line.numbers[0] = static_cast<std::int32_t>(value);
+    return true;
+  }
+  return r.fail("unknown field '" + shown(name) + "'");
+}
+
+bool readPut(const CommandShape&, LineReading& r) {
+  if (r.arguments() == 0) return r.fail("expected: put banana|bomb|bullet|crate|prize|effect ...");
+  for (const PutShape& shape : putShapes) {
+    if (r.tokens[1] != shape.name) continue;
+    r.line.list = shape.list;
+    if (r.arguments() != static_cast<std::size_t>(shape.arguments) + 1)
+      return r.fail(std::string("expected ") + std::to_string(shape.arguments) +
+                    " numbers after put " + shape.name);
+    for (int i = 0; i < shape.arguments; ++i) {
+      std::int64_t value = 0;
+      if (!parseNumber(r.tokens[2 + i], shape.low[i], shape.high[i], value))
+        return r.fail(shape.what);
+      r.line.numbers[i] = static_cast<std::int32_t>(value);
+    }
+    return true;
+  }
+  return r.fail("unknown list '" + shown(r.tokens[1]) + "'");
+}
+
+constexpr CommandShape commandShapes[] = {
+    {"clock", Command::clock, readClock, "clock HH:MM:SS.CC"},
+    {"clocks", Command::clocks, readClocks},
+    {"pace", Command::pace, readValue, "pace N (0 to 100000)", 0, 100000},
+    {"seed", Command::seed, readValue, "seed N (0 to 16777215)", 0, 16777215},
+    {"start", Command::start, readStart},
+    {"press", Command::press, readPress},
+    {"type", Command::type, readType},
+    {"frames", Command::frames, readValue, "frames N (1 to 1000000)", 1, 1000000},
+    {"answer", Command::answer, readAnswer},
+    {"screen", Command::screen, readBare, "screen"},
+    {"colours", Command::colours, readBare, "colours"},
+    {"state", Command::state, readBare, "state"},
+    {"png", Command::png, readPng, "png NAME"},
+    {"set", Command::set, readSet},
+    {"put", Command::put, readPut},
+};
+
+// The line without its comment: a # begins one unless it stands between the
+// first and the last quotation mark.
+std::string_view withoutComment(std::string_view raw) {
   const std::size_t firstQuote = raw.find('"');
   const std::size_t lastQuote = raw.rfind('"');
-  // A # begins a comment unless it stands between the first and the last quotation mark.
-  std::size_t cut = raw.size();
   for (std::size_t i = 0; i < raw.size(); ++i) {
     if (raw[i] != '#') continue;
     if (firstQuote != std::string_view::npos && i > firstQuote && i < lastQuote) continue;
-    cut = i;
-    break;
+    return raw.substr(0, i);
   }
-  const std::string_view text = raw.substr(0, cut);
-  const std::vector<std::string_view> tokens = splitTokens(text);
-  if (tokens.empty()) {
-    empty = true;
-    return true;
-  }
-  const std::string_view word = tokens[0];
+  return raw;
+}
 
-  // Lines that take a quoted text: everything between the first and the last
-  // quotation mark, and nothing else after the key words.
-  const bool wantsText = word == "type" || word == "answer" ||
-                         (word == "set" && tokens.size() > 1 && tokens[1] == "lastClockText");
-  if (wantsText) {
-    const std::size_t open = text.find('"');
-    const std::size_t close = text.rfind('"');
-    if (open == std::string_view::npos || open == close) {
-      why = "the text must stand between double quotation marks";
-      return false;
-    }
-    const std::vector<std::string_view> before = splitTokens(text.substr(0, open));
-    const std::size_t expected = word == "set" ? 2 : 1;
-    if (before.size() != expected || !allBlank(text.substr(close + 1))) {
-      why = "nothing may stand beside the quoted text";
-      return false;
-    }
-    std::string bytes;
-    if (!toCp866(text.substr(open + 1, close - open - 1), bytes, why)) return false;
-    if (word == "type") {
-      line.command = Command::type;
-      textKeys(bytes, parts.keys);
-    } else if (word == "answer") {
-      line.command = Command::answer;
-      textKeys(bytes, parts.keys);
-      parts.keys.push_back(ScriptKey{{13, 28}, false});
-    } else {
-      if (bytes.size() > 255) {
-        why = "lastClockText holds at most 255 characters";
-        return false;
-      }
-      line.command = Command::set;
-      line.field = Field::lastClockText;
-      parts.text = bytes;
-    }
-    return true;
+// Checks one line; on success fills line and parts and returns true, else sets why.
+bool parseLine(std::string_view raw, PngLines pngLines, ScriptLine& line, LineParts& parts,
+               bool& empty, std::string& why) {
+  LineReading reading{withoutComment(raw), {}, pngLines, line, parts, why};
+  reading.tokens = splitTokens(reading.text);
+  empty = reading.tokens.empty();
+  if (empty) return true;
+  for (const CommandShape& shape : commandShapes) {
+    if (reading.tokens[0] != shape.name) continue;
+    line.command = shape.command;
+    return shape.read(shape, reading);
   }
-
-  const std::size_t arguments = tokens.size() - 1;
-  auto wantArguments = [&](std::size_t count, const char* form) {
-    if (arguments == count) return true;
-    why = std::string("expected: ") + form;
-    return false;
-  };
-
-  if (word == "clock") {
-    line.command = Command::clock;
-    if (!wantArguments(1, "clock HH:MM:SS.CC")) return false;
-    if (!parseClock(tokens[1], line.value)) {
-      why = "the clock is written HH:MM:SS.CC, hours 00 to 23";
-      return false;
-    }
-    return true;
-  }
-  if (word == "clocks") {
-    line.command = Command::clocks;
-    if (arguments == 0 || arguments > clocksRoom) {
-      why = "expected: clocks HH:MM:SS.CC ... (1 to 1000 readings)";
-      return false;
-    }
-    for (std::size_t i = 1; i < tokens.size(); ++i) {
-      std::int32_t reading = 0;
-      if (!parseClock(tokens[i], reading)) {
-        why = "the clock is written HH:MM:SS.CC, hours 00 to 23";
-        return false;
-      }
-      parts.readings.push_back(reading);
-    }
-    return true;
-  }
-  if (word == "pace" || word == "seed" || word == "frames") {
-    const bool pace = word == "pace", seed = word == "seed";
-    line.command = pace ? Command::pace : seed ? Command::seed : Command::frames;
-    const char* form = pace   ? "pace N (0 to 100000)"
-                       : seed ? "seed N (0 to 16777215)"
-                              : "frames N (1 to 1000000)";
-    if (!wantArguments(1, form)) return false;
-    const std::int64_t low = pace || seed ? 0 : 1;
-    const std::int64_t high = pace ? 100000 : seed ? 16777215 : 1000000;
-    std::int64_t value = 0;
-    if (!parseNumber(tokens[1], low, high, value)) {
-      why = std::string("expected: ") + form;
-      return false;
-    }
-    line.value = static_cast<std::int32_t>(value);
-    return true;
-  }
-  if (word == "start" || word == "press") {
-    const bool start = word == "start";
-    line.command = start ? Command::start : Command::press;
-    if (start && arguments > 1) {
-      why = "expected: start, or start KEY";
-      return false;
-    }
-    if (!start && arguments == 0) {
-      why = "expected: press KEY ...";
-      return false;
-    }
-    for (std::size_t i = 1; i < tokens.size(); ++i) {
-      ScriptKey key;
-      if (!parseKey(tokens[i], key)) {
-        why = "unknown key '" + shown(tokens[i]) + "'";
-        return false;
-      }
-      parts.keys.push_back(key);
-    }
-    return true;
-  }
-  if (word == "screen" || word == "colours" || word == "state") {
-    line.command = word == "screen"    ? Command::screen
-                   : word == "colours" ? Command::colours
-                                       : Command::state;
-    return wantArguments(0, word == "screen" ? "screen" : word == "colours" ? "colours" : "state");
-  }
-  if (word == "png") {
-    line.command = Command::png;
-    if (pngLines == PngLines::refused) {
-      why = "a png line needs a folder for the pictures: --png-dir DIR";
-      return false;
-    }
-    if (pngLines == PngLines::playback) {
-      why = "png lines are not played: --play has no folder for the pictures";
-      return false;
-    }
-    if (!wantArguments(1, "png NAME")) return false;
-    if (!isPictureName(tokens[1])) {
-      why = "a picture's NAME is 1 to 64 letters, digits, '-', '_' and '.'";
-      return false;
-    }
-    parts.text = std::string(tokens[1]);
-    return true;
-  }
-  if (word == "set") {
-    line.command = Command::set;
-    if (arguments == 0) {
-      why = "expected: set FIELD VALUE";
-      return false;
-    }
-    const std::string_view name = tokens[1];
-    if (name == "segment") {
-      line.field = Field::segment;
-      if (!wantArguments(4, "set segment I X Y")) return false;
-      std::int64_t i = 0, x = 0, y = 0;
-      if (!parseNumber(tokens[2], 1, 200, i) || !parseNumber(tokens[3], 2, 39, x) ||
-          !parseNumber(tokens[4], 1, 22, y)) {
-        why = "a segment is 1 to 200 and lies in columns 2 to 39, rows 1 to 22";
-        return false;
-      }
-      line.numbers[0] = static_cast<std::int32_t>(i);
-      line.numbers[1] = static_cast<std::int32_t>(x);
-      line.numbers[2] = static_cast<std::int32_t>(y);
-      return true;
-    }
-    if (name == "direction") {
-      line.field = Field::direction;
-      if (!wantArguments(2, "set direction up|down|left|right")) return false;
-      const std::string_view value = tokens[2];
-      const char* names[4] = {"up", "down", "left", "right"};
-      for (int i = 0; i < 4; ++i) {
-        if (value == names[i]) {
-          line.numbers[0] = i + 1;
-          return true;
-        }
-      }
-      why = "a direction is up, down, left or right";
-      return false;
-    }
-    for (const NumberField& range : numberFields) {
-      if (name != range.name) continue;
-      line.field = range.field;
-      if (!wantArguments(2, "set FIELD VALUE")) return false;
-      std::int64_t value = 0;
-      if (!parseNumber(tokens[2], range.low, range.high, value)) {
-        why = std::string(range.name) + " is a whole number from " + std::to_string(range.low) +
-              " to " + std::to_string(range.high);
-        return false;
-      }
-      line.numbers[0] = static_cast<std::int32_t>(value);
-      return true;
-    }
-    why = "unknown field '" + shown(name) + "'";
-    return false;
-  }
-  if (word == "put") {
-    line.command = Command::put;
-    if (arguments == 0) {
-      why = "expected: put banana|bomb|bullet|crate|prize|effect ...";
-      return false;
-    }
-    for (const PutShape& shape : putShapes) {
-      if (tokens[1] != shape.name) continue;
-      line.list = shape.list;
-      if (arguments != static_cast<std::size_t>(shape.arguments) + 1) {
-        why = std::string("expected ") + std::to_string(shape.arguments) + " numbers after put " +
-              shape.name;
-        return false;
-      }
-      for (int i = 0; i < shape.arguments; ++i) {
-        std::int64_t value = 0;
-        if (!parseNumber(tokens[2 + i], shape.low[i], shape.high[i], value)) {
-          why = shape.what;
-          return false;
-        }
-        line.numbers[i] = static_cast<std::int32_t>(value);
-      }
-      return true;
-    }
-    why = "unknown list '" + shown(tokens[1]) + "'";
-    return false;
-  }
-  why = "unknown command '" + shown(word) + "'";
-  return false;
+  return reading.fail("unknown command '" + shown(reading.tokens[0]) + "'");
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+// scripted_device.h -- the game's clock and keys, given by a replay script
+//
+// The device knows which wait the program is in, and reads script lines
+// exactly where the program needs something the script decides: the start
+// pause, the key poll of each frame, a key while the question waits.
+//
+// It is the one device allowed to read and set the game state (the `set`
+// and `put` lines); every other device knows only the platform's seam.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+
+#include "platform/device.h"
+#include "script/script.h"
+
+namespace snake40::replay {
+
+// Whoever shows a scripted run's screen, colours, state and pictures: the
+// replay tool. A run without one (the game's --play) passes those lines by.
+class ScriptDumps {
+ public:
+  virtual ~ScriptDumps() = default;
+  // A screen, colours, state or png line, obeyed where it stands; ends the
+  // run with RunEnded when what it shows cannot be written.
+  virtual void dump(const Script& script, const ScriptLine& line) = 0;
+};
+
+class ScriptedDevice : public Device {
+ public:
+  // Prints the run's own lines ("over N", "new game", "end") on out, when
+  // given; hands the dump lines to dumps, when given.
+  explicit ScriptedDevice(const Script& script, std::FILE* out = nullptr,
+                          ScriptDumps* dumps = nullptr)
+      : script_(script), out_(out), dumps_(dumps) {}
+
+  bool wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) override;
+  void collectKeys(KeyQueue& queue) override;
+  TimeOfDay timeOfDay() override;
+  void beep() override {}
+
+  // After the program has ended: prints "end" and obeys what is left of the
+  // script (only screen, colours, state and png may follow).
+  void finish();
+
+  // Set when the run stopped at a line that cannot be obeyed where it stands
+  // ("line N: ..."), or at output that could not be written ("cannot write
+  // standard output: ...", when outputFailed()).
+  const std::string& error() const { return error_; }
+  bool outputFailed() const { return outputFailed_; }
+
+ private:
+  enum class Stage { beforeStart, playing, flashing, asking };
+
+  // Reads lines until one of them gives the program what it waits for.
+  enum class Need { start, frames, keys };
+  void readLines(Need need, KeyQueue& queue);
+  void obey(const ScriptLine& line);
+  [[noreturn]] void refuse(const ScriptLine& line, const std::string& why);
+  // One of the run's own lines, when it has somewhere to go.
+  void print(const char* text);
+
+  const Script& script_;
+  std::FILE* out_;
+  ScriptDumps* dumps_;
+  std::size_t next_ = 0;
+  Stage stage_ = Stage::beforeStart;
+  std::int64_t clockHundredths_ = 0;
+  // The readings of the last clocks line, and how many the game has taken.
+  std::uint32_t readingsFirst_ = 0, readingsCount_ = 0, readingsTaken_ = 0;
+  std::int64_t paceHundredths_ = 0;
+  std::int64_t framesLeft_ = 0;
+  std::int64_t frameOfGame_ = 0;
+  bool startKeyWentDown_ = false;
+  // Presses of a line read while the question waits: one arrives each time
+  // the line editor asks for a key.
+  std::deque<KeyPress> pending_;
+  std::string error_;
+  bool outputFailed_ = false;
+};
+
+}  // namespace snake40::replay

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
+
+#include "devices/common/wait_loop.h"
 
 namespace snake40 {
 namespace {
@@ -236,6 +239,191 @@ TEST(WaitRule, EveryKindOfTheGameHasItsRule) {
   EXPECT_EQ(waitFor(WaitKind::framePause), WaitFor::framePause);
   EXPECT_EQ(waitFor(WaitKind::flashFill), WaitFor::flashFill);
   EXPECT_EQ(waitFor(WaitKind::keyWait), WaitFor::keyWait);
+}
+
+// A device's input for the loop: keys that arrive at planned moments of the
+// stepped clock, handed to the rule at the next take.
+class PlannedInput final : public WaitInput {
+ public:
+  PlannedInput(SteppedTimer& timer, bool takeLooks, int ownDeadlineAtMs)
+      : timer_(timer), takeLooks_(takeLooks), ownDeadlineAtMs_(ownDeadlineAtMs) {}
+  void arrive(KeyDown key) { arrived_.push_back(key); }
+  void take(WaitClock& clock, KeyQueue& queue) override {
+    for (KeyDown key : arrived_)
+      if (keyWentDown(clock, key, timer_.nowMs())) pushKey(queue, KeyPress{'x', 0x2D});
+    arrived_.clear();
+  }
+  void sleep(int timeoutMs) override {
+    slept.push_back(timeoutMs);
+    if (slept.size() > 100) throw std::logic_error("the wait never ends");
+  }
+  // Gone once its moment has come.
+  int ownDeadlineMs(std::int64_t nowMs) override {
+    return ownDeadlineAtMs_ > nowMs ? static_cast<int>(ownDeadlineAtMs_ - nowMs) : -1;
+  }
+  bool takeLooks() const override { return takeLooks_; }
+  std::vector<int> slept;  // what the device was told to sleep, each time
+
+ private:
+  SteppedTimer& timer_;
+  std::vector<KeyDown> arrived_;
+  bool takeLooks_;
+  std::int64_t ownDeadlineAtMs_;
+};
+
+struct LoopCase {
+  const char* name;
+  WaitFor what;
+  int durationMs;
+  std::vector<Event> keys;  // arriving at these moments of the wait
+  bool takeLooks;
+  int ownDeadlineAtMs;  // -1: the device has none
+  std::int64_t expectEndMs;
+  int expectQueued;
+  bool expectEndedByKey;
+  std::vector<int> expectSlept;
+};
+
+const LoopCase loopCases[] = {
+    {"a frame pause sleeps once, to its end",
+     WaitFor::framePause,
+     100,
+     {},
+     true,
+     -1,
+     100,
+     0,
+     false,
+     {0}},
+    {"keys during it are queued and it runs on",
+     WaitFor::framePause,
+     100,
+     {{30, press}, {60, modifier}},
+     true,
+     -1,
+     100,
+     1,
+     false,
+     {0, 0, 0}},
+    {"Pause holds it, and it goes on with what it had left",
+     WaitFor::framePause,
+     100,
+     {{20, pause}, {170, modifier}, {320, press}},
+     true,
+     -1,
+     400,
+     0,
+     false,
+     {0, 0, 0, 0}},
+    {"a key ends the start pause where it goes down",
+     WaitFor::startPause,
+     4000,
+     {{500, press}},
+     true,
+     -1,
+     500,
+     1,
+     true,
+     {0}},
+    {"the start pause keeps its real time through Pause",
+     WaitFor::startPause,
+     200,
+     {{20, pause}, {300, press}},
+     true,
+     -1,
+     300,
+     0,
+     false,
+     {0, 0}},
+    {"the key wait waits past a modifier for the press",
+     WaitFor::keyWait,
+     0,
+     {{50, modifier}, {100, press}},
+     true,
+     -1,
+     100,
+     1,
+     true,
+     {0, 0}},
+    {"the key poll takes what came without sleeping",
+     WaitFor::keyPoll,
+     0,
+     {{0, press}},
+     true,
+     -1,
+     0,
+     1,
+     false,
+     {}},
+    {"a device whose sleep looks is let look once",
+     WaitFor::keyPoll,
+     0,
+     {},
+     false,
+     -1,
+     0,
+     0,
+     false,
+     {0}},
+    {"the key poll holds while paused",
+     WaitFor::keyPoll,
+     0,
+     {{0, pause}, {900, press}},
+     true,
+     -1,
+     900,
+     0,
+     false,
+     {0}},
+    {"a deadline of the device's own comes first",
+     WaitFor::framePause,
+     100,
+     {},
+     true,
+     25,
+     100,
+     0,
+     false,
+     {0, 0}},
+};
+
+TEST(WaitLoop, EachWaitEndsWhereTheRuleSaysOnTheClockGiven) {
+  for (const LoopCase& c : loopCases) {
+    SCOPED_TRACE(c.name);
+    SteppedTimer timer;
+    PlannedInput input(timer, c.takeLooks, c.ownDeadlineAtMs);
+    for (const Event& key : c.keys) {
+      if (key.atMs == 0)
+        input.arrive(key.key);  // there before the wait began
+      else
+        timer.at(key.atMs, [&input, key] { input.arrive(key.key); });
+    }
+    WaitClock clock = startWait(c.what, c.durationMs, timer.nowMs());
+    KeyQueue queue;
+    runWait(clock, queue, input, timer);
+    EXPECT_EQ(timer.nowMs(), c.expectEndMs);
+    EXPECT_EQ(queue.count, c.expectQueued);
+    EXPECT_EQ(endedByKey(clock), c.expectEndedByKey);
+    EXPECT_EQ(input.slept, c.expectSlept);
+  }
+}
+
+// The stepped clock moves to the end of a sleep, or to the moment the test
+// acts at when that comes first; a sleep with no end and nothing planned is
+// the test's own fault, not a hang.
+TEST(WaitLoop, TheSteppedClockMovesOnlyWhenTheLoopSleeps) {
+  SteppedTimer timer;
+  int acted = 0;
+  timer.at(50, [&acted] { ++acted; });
+  EXPECT_EQ(timer.sleepingMs(30), 0);
+  EXPECT_EQ(timer.nowMs(), 30);
+  EXPECT_EQ(timer.sleepingMs(-1), 0);
+  EXPECT_EQ(timer.nowMs(), 50);
+  EXPECT_EQ(acted, 1);
+  timer.advance(5);
+  EXPECT_EQ(timer.nowMs(), 55);
+  EXPECT_THROW(timer.sleepingMs(-1), std::logic_error);
+  EXPECT_EQ(timer.sleeps(), 3);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ include_guard(GLOBAL)
 
 add_library(snake40_device_common STATIC
   src/devices/common/wait_rule.cpp
+  src/devices/common/wait_loop.cpp
   src/devices/common/window_fit.cpp
   src/devices/common/picture_scaler.cpp
 )

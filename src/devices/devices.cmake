@@ -47,5 +47,9 @@ endif()
 
 # The recorder: stands between the game and any of the devices above and
 # writes the game down as a replay script.
-add_library(snake40_recorder STATIC src/devices/recorder/recording_device.cpp)
-target_link_libraries(snake40_recorder PUBLIC snake40_device_common snake40_systemclock)
+add_library(snake40_recorder STATIC
+  src/devices/recorder/record_file.cpp
+  src/devices/recorder/recording_device.cpp
+)
+target_link_libraries(snake40_recorder PUBLIC snake40_script_writer snake40_device_common
+                      snake40_systemclock)

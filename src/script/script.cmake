@@ -1,5 +1,10 @@
-# script.cmake -- the replay script: its reader and the scripted clock and keys,
-# used by the game's --play and by snake40-replay alike
+# script.cmake -- the replay script: its reader, its writer and the scripted
+# clock and keys, used by the game's --record and --play and by snake40-replay
+
+# The lines a recorder writes; it knows the platform's keys and clock only.
+add_library(snake40_script_writer STATIC src/script/script_writer.cpp)
+target_link_libraries(snake40_script_writer PUBLIC snake40_platform)
+
 add_library(snake40_script STATIC
   src/script/script.cpp
   src/script/scripted_device.cpp

@@ -322,7 +322,7 @@ TEST(Recording, KeysAsAScriptNamesThem) {
       {{0, 0}, "", false, false},       // no text: the poll passes over it
   };
   for (const Case& c : cases) {
-    const ScriptKeyWord word = scriptKeyWord(c.press);
+    const replay::ScriptKeyWord word = replay::scriptKeyWord(c.press);
     EXPECT_STREQ(word.text, c.word) << int(c.press.character) << "," << int(c.press.scanCode);
     EXPECT_EQ(word.typed, c.typed) << c.word;
     EXPECT_EQ(word.standIn, c.standIn) << c.word;

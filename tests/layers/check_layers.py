@@ -26,7 +26,8 @@ ALLOWED = {
     "src/devices/terminal": {"src/devices/common", "src/platform"},
     "src/devices/window": {"src/devices/common", "src/platform"},
     "src/devices/browser": {"src/devices/common", "src/platform"},
-    "src/devices/recorder": {"src/devices/common", "src/platform"},
+    # The recorder writes its lines with the script's writer.
+    "src/devices/recorder": {"src/devices/common", "src/platform", "src/script"},
     # The replay script: its reader, and the scripted device that sets the
     # game state for set and put lines.
     "src/script": {"src/game", "src/state", "src/platform"},

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "devices/common/picture_scaler.h"
 #include "devices/common/window_fit.h"
 
 namespace snake40 {
@@ -370,6 +371,43 @@ TEST_F(WindowDeviceTest, DrawingOnlyTheChangesMatchesDrawingItAll) {
         static_cast<const std::uint8_t*>(surface->pixels),
         static_cast<const std::uint8_t*>(surface->pixels) + surface->h * surface->pitch);
     EXPECT_TRUE(drawnBitByBit == drawnWhole);
+  }
+}
+
+// The window shows what the replay's PNG of the same picture shows, pixel
+// for pixel at any size, drawn whole or only where it changed.
+TEST_F(WindowDeviceTest, ShowsWhatThePngOfThePictureShows) {
+  for (auto [width, height] : std::vector<std::pair<int, int>>{
+           {960, 720}, {1280, 720}, {960, 1000}, {1000, 750}, {333, 251}}) {
+    SCOPED_TRACE(testing::Message() << width << "x" << height);
+    paintSquares(picture, 2);
+    resizeAndShow(*device, window, width, height, picture, queue);
+    for (int step = 0; step < 3; ++step) {
+      if (step > 0) {  // a few cells and a lone pixel changed
+        for (int cell = 0; cell < 8; ++cell)
+          for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+              picture
+                  .pixels[((cell * 3 + step) % 25 * 8 + y) * 320 + (cell * 7 + step) % 40 * 8 + x] =
+                  static_cast<std::uint8_t>((x * y + cell + step) % 16);
+        picture.pixels[(step * 61) % 200 * 320 + (step * 97) % 320] = 15;
+        ++picture.generation;
+        device->wait(WaitKind::framePause, 0, picture, queue);
+      }
+      SDL_Surface* surface = SDL_GetWindowSurface(window);
+      ASSERT_NE(surface, nullptr);
+      std::vector<std::uint8_t> png(static_cast<std::size_t>(width * height * 3));
+      scalePicture(picture.pixels, width, height, png.data());
+      int wrong = 0;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const std::uint8_t* rgb = &png[static_cast<std::size_t>((y * width + x) * 3)];
+          if (colourAt(surface, x, y) != (Uint32{rgb[0]} << 16 | Uint32{rgb[1]} << 8 | rgb[2]))
+            ++wrong;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "after change " << step;
+    }
   }
 }
 

@@ -2,22 +2,20 @@
 //
 // The device takes the terminal itself: its modes, its second screen, its
 // keypad mode and cursor, with the strings of its terminfo description, and
-// gives all of it back as it was on every way out, Ctrl+Z included. The
-// picture goes out through the painter, in one write a frame; the keys come
-// in as bytes through the key reader. Waits block in one epoll wait (poll
-// where there is none) on the keyboard and on the pipe that the signal
-// handlers write to, by the machine's one rule for when a wait ends: a
-// waiting game costs nothing, and a frame wakes the program once.
+// gives all of it back as it was on every way out, Ctrl+Z included. Each of
+// what it takes has one owner that gives it back. The picture goes out
+// through the painter, in one write a frame; the keys come in as bytes
+// through the key reader. Waits run in the devices' one wait loop and block
+// in one epoll wait on the keyboard and on the pipe that the signal handlers
+// write to: a waiting game costs nothing, and a frame wakes the program once.
 #include "devices/terminal/terminal_device.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#if defined(__linux__)
-#include <sys/epoll.h>
-#endif
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,10 +26,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <cwchar>
+#include <optional>
 #include <string>
 
+#include "devices/common/system_clock.h"
+#include "devices/common/wait_loop.h"
+#include "devices/common/wait_rule.h"
 #include "devices/terminal/terminal_colours.h"
 #include "devices/terminal/terminal_keys.h"
 #include "devices/terminal/terminal_library.h"
@@ -39,8 +40,6 @@
 #include "devices/terminal/terminal_signals.h"
 #include "devices/terminal/terminal_strings.h"
 #include "platform/cp866.h"
-#include "devices/common/system_clock.h"
-#include "devices/common/wait_rule.h"
 
 namespace snake40 {
 
@@ -51,17 +50,6 @@ constexpr char sizeNotice[] = "snake40 needs 40x25";
 // How long an Esc waits for the rest of a key's sequence before it is the
 // Esc key: the bytes of one key come together.
 constexpr int escapeDelayMs = 25;
-
-// A look at the keyboard that found nothing stays true this long: the key
-// poll that follows a wait so closely learns nothing new by looking again
-// (the bytes of a key pressed meanwhile are read by the next wait).
-constexpr std::int64_t freshLookUs = 1000;
-
-std::int64_t monotonicUs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
 
 // Reads the terminal's size from the system; false when it will not say.
 bool systemTerminalSize(int& rows, int& columns) {
@@ -135,6 +123,62 @@ int openOwnOutput() {
   return fd;
 }
 
+// The handlers of the signals the game answers, and their wake-up pipe:
+// caught for as long as this lives.
+class CaughtSignals {
+ public:
+  CaughtSignals() { catchTerminalSignals(); }
+  ~CaughtSignals() { releaseTerminalSignals(); }
+  CaughtSignals(const CaughtSignals&) = delete;
+  CaughtSignals& operator=(const CaughtSignals&) = delete;
+};
+
+// The terminal library's description of the terminal, loaded for as long as
+// this lives.
+class LoadedDescription {
+ public:
+  LoadedDescription() = default;
+  ~LoadedDescription() {
+    if (loaded_) unloadTerminalDescription();
+  }
+  LoadedDescription(const LoadedDescription&) = delete;
+  LoadedDescription& operator=(const LoadedDescription&) = delete;
+  bool load(const char* type, int fd) {
+    loaded_ = loadTerminalDescription(type, fd);
+    return loaded_;
+  }
+
+ private:
+  bool loaded_ = false;
+};
+
+// The epoll set the waits block in: the keyboard and the wake-up pipe.
+class InputWatch {
+ public:
+  InputWatch() {
+    fd_ = epoll_create1(EPOLL_CLOEXEC);
+    if (fd_ < 0)
+      throw PlatformError(std::string("cannot wait for the keyboard: ") + std::strerror(errno));
+    for (const int fd : {STDIN_FILENO, wakeUpFd()}) {
+      epoll_event interest{};
+      interest.events = EPOLLIN;
+      interest.data.fd = fd;
+      if (epoll_ctl(fd_, EPOLL_CTL_ADD, fd, &interest) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        throw PlatformError(std::string("cannot wait for the keyboard: ") + std::strerror(error));
+      }
+    }
+  }
+  ~InputWatch() { ::close(fd_); }
+  InputWatch(const InputWatch&) = delete;
+  InputWatch& operator=(const InputWatch&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
 // The bytes for the terminal, written to it. A terminal that stops reading
 // holds a write only until a signal ends the run, or while it is given back,
 // until it has taken nothing for a moment.
@@ -203,10 +247,11 @@ class TerminalWriter final : public TerminalOutput {
   bool heldUp_ = false;
 };
 
-class TerminalDevice final : public Device {
+class TerminalDevice final : public Device, private WaitInput {
  public:
-  TerminalDevice();
-  ~TerminalDevice() override;
+  explicit TerminalDevice(WaitTimer& timer);
+  // The terminal given back; the owners below give back the rest.
+  ~TerminalDevice() override { releaseTerminal(); }
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
 
@@ -218,13 +263,12 @@ class TerminalDevice final : public Device {
 
  private:
   void openDescription();
-  void readDescription();
+  void readDescription(bool utf8);
   void takeTerminal();
   void releaseTerminal();
   void giveBack();
   std::size_t restoringBytes(char (&bytes)[256]);
   void prepareLastWords();
-  void watchInput();
 
   void present(const Picture& picture);
   void showNotice();
@@ -233,28 +277,36 @@ class TerminalDevice final : public Device {
   void stopForTheShell();
   void retakeTerminal();
 
-  // What a wait on the keyboard and the wake-up pipe found.
-  struct Readiness {
-    bool typed = false;  // the keyboard has something to read
-    bool gone = false;   // the terminal hung up
-    bool woken = false;  // a signal came
-    bool quiet = false;  // nothing came before the time ran out
-  };
-  Readiness awaitInput(int timeoutMs);
-  void runWait(WaitClock& clock, KeyQueue& queue);
+  // The wait loop's side of the device: the epoll wait, and what it found.
+  void take(WaitClock& clock, KeyQueue& queue) override;
+  void sleep(int timeoutMs) override;
+  int ownDeadlineMs(std::int64_t nowMs) override;
+  bool takeLooks() const override { return false; }  // only the epoll wait looks
   void answerSignals();
   void readKeys(WaitClock& clock, KeyQueue& queue);
   void deliverKeys(WaitClock& clock, KeyQueue& queue, std::int64_t nowMs);
   void endIfSignalled() const;
 
-  bool descriptionLoaded_ = false;
+  WaitTimer& timer_;
+  std::optional<CaughtSignals> signals_;  // before the terminal changes, after it is given back
+  LoadedDescription description_;
+  std::optional<InputWatch> watch_;
   bool taken_ = false;      // the terminal is in the game's modes and screen
   bool givenBack_ = false;  // the program has ended: the terminal is the shell's again
-  bool signalsCaught_ = false;
   termios shellModes_{};
   bool haveModes_ = false;
-  int watchFd_ = -1;  // the epoll set of the keyboard and the pipe; -1: poll them
-  bool utf8_ = false;
+
+  // What the last epoll wait found, for the next take.
+  struct Readiness {
+    bool typed = false;  // the keyboard has something to read
+    bool gone = false;   // the terminal hung up
+    bool woken = false;  // a signal came
+  };
+  Readiness found_;
+  // The last look found nothing more to read: the key poll that follows the
+  // wait learns nothing by looking again (the bytes of a key pressed
+  // meanwhile are read by the next wait).
+  bool lookedQuiet_ = false;
 
   TerminalStrings strings_;
   TerminalColours colours_;
@@ -265,7 +317,6 @@ class TerminalDevice final : public Device {
   CharacterSet characters_;
   TerminalKeyReader reader_{keyTable_, characters_};
   std::int64_t escapeDeadlineMs_ = 0;
-  std::int64_t keyboardQuietAtUs_ = INT64_MIN / 2;  // when a look last found nothing more
 
   const Picture* lastPicture_ = nullptr;  // what the last wait showed, for a repaint
   ShownMark shown_;
@@ -275,7 +326,7 @@ class TerminalDevice final : public Device {
   int rows_ = 0, columns_ = 0;  // the terminal's size
 };
 
-TerminalDevice::TerminalDevice() {
+TerminalDevice::TerminalDevice(WaitTimer& timer) : timer_(timer) {
   if (!haveTerminal()) throw PlatformError("standard input and output must be a terminal");
   if (systemTerminalSize(rows_, columns_) && (rows_ < screenRows || columns_ < screenColumns))
     throw PlatformError(tooSmallMessage(rows_, columns_));
@@ -286,38 +337,21 @@ TerminalDevice::TerminalDevice() {
   // but ASCII, while today's terminals speak UTF-8.
   std::setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
   // The handlers go in before the terminal changes: from then on every way
-  // out gives it back.
-  catchTerminalSignals();
-  signalsCaught_ = true;
-  try {
-    openDescription();
-    readDescription();
-    takeTerminal();
-    watchInput();
-  } catch (...) {
-    releaseTerminal();
-    if (descriptionLoaded_) unloadTerminalDescription();
-    releaseTerminalSignals();
-    throw;
-  }
-}
-
-TerminalDevice::~TerminalDevice() {
-  releaseTerminal();
-  if (descriptionLoaded_) unloadTerminalDescription();
-  if (signalsCaught_) releaseTerminalSignals();
-  if (watchFd_ >= 0) ::close(watchFd_);
+  // out gives it back. Nothing after the terminal is taken can fail.
+  signals_.emplace();
+  openDescription();
+  readDescription(std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
+  watch_.emplace();
+  takeTerminal();
 }
 
 void TerminalDevice::openDescription() {
   const char* type = std::getenv("TERM");
   if (type == nullptr || type[0] == 0)
     throw PlatformError("TERM is not set: the game cannot tell what terminal this is");
-  descriptionLoaded_ = loadTerminalDescription(type, STDOUT_FILENO);
-  if (!descriptionLoaded_)
+  if (!description_.load(type, STDOUT_FILENO))
     throw PlatformError(std::string("the terminal type '") + type + "' is not known (set TERM)");
   if (rows_ == 0) {
     const TerminalDescription description = libraryDescription();
@@ -328,7 +362,7 @@ void TerminalDevice::openDescription() {
     throw PlatformError(tooSmallMessage(rows_, columns_));
 }
 
-void TerminalDevice::readDescription() {
+void TerminalDevice::readDescription(bool utf8) {
   const TerminalDescription description = libraryDescription();
   strings_.read(description);
   if (!strings_.canPlaceCursor()) {
@@ -339,9 +373,9 @@ void TerminalDevice::readDescription() {
   colours_ =
       terminalColours(colourDepthOf(strings_.colours(), strings_.has(Numbered::foreground) &&
                                                             strings_.has(Numbered::background)));
-  glyphs_ = utf8_ ? utf8Glyphs() : localeGlyphs();
+  glyphs_ = utf8 ? utf8Glyphs() : localeGlyphs();
   keyTable_ = readKeyTable(description);
-  if (!utf8_) characters_ = localeCharacters();
+  if (!utf8) characters_ = localeCharacters();
 }
 
 void TerminalDevice::takeTerminal() {
@@ -414,24 +448,6 @@ void TerminalDevice::prepareLastWords() {
   const std::size_t length = restoringBytes(bytes);
   setLastWords(out_.fd(), bytes, length, haveModes_ ? &shellModes_ : nullptr);
   armLastWords(taken_);
-}
-
-void TerminalDevice::watchInput() {
-#if defined(__linux__)
-  watchFd_ = epoll_create1(EPOLL_CLOEXEC);
-  if (watchFd_ < 0) return;  // poll does the same, at a little more a wait
-  const int watched[2] = {STDIN_FILENO, wakeUpFd()};
-  for (const int fd : watched) {
-    epoll_event interest{};
-    interest.events = EPOLLIN;
-    interest.data.fd = fd;
-    if (epoll_ctl(watchFd_, EPOLL_CTL_ADD, fd, &interest) != 0) {
-      ::close(watchFd_);
-      watchFd_ = -1;
-      return;
-    }
-  }
-#endif
 }
 
 void TerminalDevice::beep() {
@@ -531,38 +547,22 @@ void TerminalDevice::endIfSignalled() const {
   if (endingSignal() != 0) throw RunEnded{128 + endingSignal()};
 }
 
-TerminalDevice::Readiness TerminalDevice::awaitInput(int timeoutMs) {
-  Readiness found;
-  auto note = [&found](int fd, bool readable, bool failed) {
-    if (fd == wakeUpFd()) {
-      found.woken = found.woken || readable;
-    } else {
-      found.typed = found.typed || readable;
-      found.gone = found.gone || failed;
-    }
-  };
-#if defined(__linux__)
-  if (watchFd_ >= 0) {
-    epoll_event events[2];
-    const int count = epoll_wait(watchFd_, events, 2, timeoutMs);
-    if (count < 0 && errno != EINTR)
-      throw PlatformError(std::string("cannot wait for the keyboard: ") + std::strerror(errno));
-    found.quiet = count == 0;
-    for (int i = 0; i < count; ++i)
-      note(events[i].data.fd, (events[i].events & EPOLLIN) != 0,
-           (events[i].events & (EPOLLHUP | EPOLLERR)) != 0);
-    return found;
-  }
-#endif
-  pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeUpFd(), POLLIN, 0}};
-  const int count = poll(watched, 2, timeoutMs);
+void TerminalDevice::sleep(int timeoutMs) {
+  lookedQuiet_ = false;
+  epoll_event events[2];
+  const int count = epoll_wait(watch_->fd(), events, 2, timeoutMs);
   if (count < 0 && errno != EINTR)
     throw PlatformError(std::string("cannot wait for the keyboard: ") + std::strerror(errno));
-  found.quiet = count == 0;
-  for (const pollfd& entry : watched)
-    note(entry.fd, (entry.revents & POLLIN) != 0,
-         (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0);
-  return found;
+  lookedQuiet_ = count == 0;
+  for (int i = 0; i < count; ++i) {
+    const bool readable = (events[i].events & EPOLLIN) != 0;
+    if (events[i].data.fd == wakeUpFd()) {
+      found_.woken = found_.woken || readable;
+    } else {
+      found_.typed = found_.typed || readable;
+      found_.gone = found_.gone || (events[i].events & (EPOLLHUP | EPOLLERR)) != 0;
+    }
+  }
 }
 
 void TerminalDevice::deliverKeys(WaitClock& clock, KeyQueue& queue, std::int64_t nowMs) {
@@ -578,13 +578,13 @@ void TerminalDevice::readKeys(WaitClock& clock, KeyQueue& queue) {
   // The end of the input, or a terminal gone: as if it had hung up on us.
   if (count == 0 || (count < 0 && errno == EIO)) throw RunEnded{128 + SIGHUP};
   if (count < 0) return;  // interrupted: looked at again
-  const std::int64_t nowMs = monotonicMs();
+  const std::int64_t nowMs = timer_.nowMs();
   for (ssize_t i = 0; i < count; ++i) {
     reader_.read(bytes[i]);
     deliverKeys(clock, queue, nowMs);
   }
   if (reader_.holdingEscape()) escapeDeadlineMs_ = nowMs + escapeDelayMs;
-  if (static_cast<std::size_t>(count) < sizeof bytes) keyboardQuietAtUs_ = monotonicUs();
+  if (static_cast<std::size_t>(count) < sizeof bytes) lookedQuiet_ = true;
 }
 
 void TerminalDevice::answerSignals() {
@@ -598,42 +598,36 @@ void TerminalDevice::answerSignals() {
   if (out_.lost()) throw RunEnded{128 + SIGHUP};  // the terminal went away
 }
 
-// Sleeps, reads keys and answers signals until the rule says the wait is
-// over. The key poll looks at the keyboard once, and waits only while the
-// machine is paused.
-void TerminalDevice::runWait(WaitClock& clock, KeyQueue& queue) {
-  bool looked = false;
-  for (;;) {
-    answerSignals();
-    std::int64_t nowMs = monotonicMs();
-    if (reader_.holdingEscape() && nowMs >= escapeDeadlineMs_) {
-      reader_.finish();
-      deliverKeys(clock, queue, nowMs);
-    }
-    const bool over = waitOver(clock, queue.count, nowMs);
-    if (over && (looked || clock.what != WaitFor::keyPoll)) return;
-    int timeoutMs = sleepMs(clock, queue.count, nowMs);
-    if (reader_.holdingEscape()) {
-      const int escapeLeft = static_cast<int>(escapeDeadlineMs_ - nowMs);
-      if (timeoutMs < 0 || escapeLeft < timeoutMs) timeoutMs = escapeLeft > 0 ? escapeLeft : 0;
-    }
-    const Readiness found = awaitInput(timeoutMs);
-    looked = true;
-    if (found.woken) drainWakeUps();
-    if (found.gone) throw RunEnded{128 + SIGHUP};
-    if (found.typed) readKeys(clock, queue);
-    if (found.quiet) keyboardQuietAtUs_ = monotonicUs();
+// What the last epoll wait found: a signal, a hang-up, bytes of keys; then
+// the signals answered, and an Esc that its sequence never followed is the
+// Esc key.
+void TerminalDevice::take(WaitClock& clock, KeyQueue& queue) {
+  const Readiness found = found_;
+  found_ = Readiness{};
+  if (found.woken) drainWakeUps();
+  if (found.gone) throw RunEnded{128 + SIGHUP};
+  if (found.typed) readKeys(clock, queue);
+  answerSignals();
+  if (reader_.holdingEscape() && timer_.nowMs() >= escapeDeadlineMs_) {
+    reader_.finish();
+    deliverKeys(clock, queue, timer_.nowMs());
   }
+}
+
+int TerminalDevice::ownDeadlineMs(std::int64_t nowMs) {
+  if (!reader_.holdingEscape()) return -1;
+  return escapeDeadlineMs_ > nowMs ? static_cast<int>(escapeDeadlineMs_ - nowMs) : 0;
 }
 
 bool TerminalDevice::wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) {
   // The deadline is taken before presenting: showing never lengthens the wait.
-  WaitClock clock = startWait(waitFor(kind), durationMs, monotonicMs());
+  WaitClock clock = startWait(waitFor(kind), durationMs, timer_.nowMs());
   endIfSignalled();
   if (givenBack_) return false;  // the program has ended; nothing is shown any more
   answerSignals();               // a resize first: the picture goes out once, at the new size
   present(picture);
-  runWait(clock, queue);
+  lookedQuiet_ = false;
+  runWait(clock, queue, *this, timer_);
   return endedByKey(clock);
 }
 
@@ -641,9 +635,11 @@ void TerminalDevice::collectKeys(KeyQueue& queue) {
   endIfSignalled();
   if (givenBack_) return;
   // Most frames find nothing typed, and the frame's wait has just looked.
-  if (!reader_.holdingEscape() && monotonicUs() - keyboardQuietAtUs_ < freshLookUs) return;
-  WaitClock clock = startWait(WaitFor::keyPoll, 0, monotonicMs());
-  runWait(clock, queue);
+  const bool fresh = lookedQuiet_ && !reader_.holdingEscape();
+  lookedQuiet_ = false;
+  if (fresh) return;
+  WaitClock clock = startWait(WaitFor::keyPoll, 0, timer_.nowMs());
+  runWait(clock, queue, *this, timer_);
 }
 
 }  // namespace
@@ -653,7 +649,8 @@ bool haveTerminal() {
 }
 
 std::unique_ptr<Device> openTerminalDevice() {
-  return std::make_unique<TerminalDevice>();
+  static SystemWaitTimer systemTimer;
+  return std::make_unique<TerminalDevice>(systemTimer);
 }
 
 }  // namespace snake40

@@ -1,4 +1,8 @@
-// terminal_device.h -- the game in a text terminal, through ncurses
+// terminal_device.h -- the game in a text terminal, by its terminfo description
+//
+// The terminal library (ncurses) gives only the description of the terminal
+// (terminal_library.cpp) and fills its strings' numbers in (tiparm, in
+// terminal_strings.cpp); the device writes and reads the terminal itself.
 #pragma once
 
 #include <memory>

@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
+#include "devices/common/wait_rule.h"
 #include "devices/terminal/terminal_description.h"
 #include "platform/device.h"
-#include "devices/common/wait_rule.h"
 
 namespace snake40 {
 

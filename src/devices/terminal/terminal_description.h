@@ -1,8 +1,10 @@
 // terminal_description.h -- what the terminal's description says, looked up by terminfo name
 //
-// The device looks the names up in the terminal library; the tests in a
-// description of their own. Nothing that reads a description calls the
-// library itself, so every part of the terminal can be tried without one.
+// The device looks the names up in the terminal library's terminfo database
+// (terminal_library.cpp); the tests in a description of their own. What
+// reads a description loads no terminal: the strings fill their numbers in
+// with the library's tiparm (terminal_strings.cpp), which needs none, so
+// every part of the terminal can be tried without one.
 #pragma once
 
 namespace snake40 {

@@ -10,10 +10,10 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "devices/common/ending_signals.h"
+#include "devices/common/system_clock.h"
 #include "platform/device.h"
 
 namespace snake40 {
@@ -45,27 +45,22 @@ struct LastWords {
 LastWords lastWords;
 volatile std::sig_atomic_t lastWordsArmed = 0;
 
-std::int64_t steadyMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);  // safe in a handler, as write and poll are
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 // Writes as much as the terminal takes before it has taken nothing for the
-// patience given; true when all of it went.
+// patience given; true when all of it went. Safe in a handler, as the
+// monotonic clock, write and poll are.
 bool writePatiently(int fd, const char* bytes, std::size_t length, int patienceMs) {
   std::size_t done = 0;
-  std::int64_t giveUpAtMs = steadyMs() + patienceMs;
+  std::int64_t giveUpAtMs = monotonicMs() + patienceMs;
   while (done < length) {
     const ssize_t written = write(fd, bytes + done, length - done);
     if (written > 0) {
       done += static_cast<std::size_t>(written);
-      giveUpAtMs = steadyMs() + patienceMs;
+      giveUpAtMs = monotonicMs() + patienceMs;
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno != EAGAIN) return false;
-    const std::int64_t leftMs = giveUpAtMs - steadyMs();
+    const std::int64_t leftMs = giveUpAtMs - monotonicMs();
     if (leftMs <= 0) return false;
     pollfd writable{fd, POLLOUT, 0};
     poll(&writable, 1, static_cast<int>(leftMs));
@@ -94,11 +89,17 @@ void wake() {
 }
 
 // Gives the terminal back and dies of the signal, through whatever handled
-// it before us (a sanitizer's report, or the default action).
-void dieOf(int number) {
+// it before us (a sanitizer's report, or the default action). A fault
+// happens again when the handler returns, now for the one before us, with
+// its true address; a signal sent (and a breakpoint, a forbidden system
+// call, which would not happen again) is raised again.
+void dieOf(int number, const siginfo_t* info) {
   sayLastWords();
   if (number > 0 && number < signalRoom) sigaction(number, &before[number], nullptr);
-  raise(number);
+  const bool faultsAgain =
+      info != nullptr && info->si_code > 0 &&
+      (number == SIGSEGV || number == SIGBUS || number == SIGFPE || number == SIGILL);
+  if (!faultsAgain) raise(number);
 }
 
 extern "C" void noteSignal(int number, siginfo_t* info, void*) {
@@ -114,7 +115,7 @@ extern "C" void noteSignal(int number, siginfo_t* info, void*) {
     errno = savedErrno;
     return;
   } else if ((number == SIGTRAP || number == SIGSYS) && info != nullptr && info->si_code > 0) {
-    dieOf(number);  // a breakpoint or a forbidden system call, not a signal sent
+    dieOf(number, info);  // a breakpoint or a forbidden system call, not a signal sent
   } else if (endingNumber == 0) {
     endingNumber = number;
   }
@@ -123,12 +124,7 @@ extern "C" void noteSignal(int number, siginfo_t* info, void*) {
 }
 
 extern "C" void dieRestoring(int number, siginfo_t* info, void*) {
-  sayLastWords();
-  if (number > 0 && number < signalRoom) sigaction(number, &before[number], nullptr);
-  // A fault happens again when the handler returns, now for the one before
-  // us, with its true address; a signal sent is sent again.
-  if (info != nullptr && info->si_code > 0 && number != SIGABRT) return;
-  raise(number);
+  dieOf(number, info);
 }
 
 void catchOne(int number, void (*handler)(int, siginfo_t*, void*), int flags) {

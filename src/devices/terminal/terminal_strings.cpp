@@ -2,7 +2,7 @@
 // cursor
 #include "devices/terminal/terminal_strings.h"
 
-#include <curses.h>
+#include <curses.h>  // tiparm, the one call of the terminal library here
 
 #include <climits>
 #include <cstring>

@@ -1,8 +1,10 @@
 // terminal_strings.h -- the terminal's strings, filled in, and the shortest way to move its cursor
 //
-// Filling a string in costs a formatted print: the strings that take one
-// number are kept as they are filled in for the numbers 0 to 255, the cursor
-// address for each cell of the picture, so a frame formats nothing.
+// The numbers are filled in by the terminal library's tiparm, which needs no
+// terminal loaded. Filling a string in costs a formatted print: the strings
+// that take one number are kept as they are filled in for the numbers 0 to
+// 255, the cursor address for each cell of the picture, so a frame formats
+// nothing.
 #pragma once
 
 #include <cstddef>

@@ -1,10 +1,11 @@
 # web.mk -- the page: make web, make serve, make test-web
 #
-#   make web        builds the page with emscripten into $(WEB_BUILD) and puts
-#                   snake40.js, snake40.wasm, NOTICES.txt and GPL-2.0.txt (the
-#                   font's licence) beside web/index.html, with the manifest's
-#                   icons and the service worker
-#   make serve      builds it and serves what is deployed on 127.0.0.1:$(WEB_PORT)
+#   make web        builds the page with emscripten into $(WEB_BUILD)/page
+#                   (index.html, snake40.js, snake40.wasm, NOTICES.txt and
+#                   GPL-2.0.txt, the font's licence), adds the manifest and its
+#                   icons, and puts the page as it is deployed, with its service
+#                   worker, in $(WEB_BUILD)/site; nothing is written into web/
+#   make serve      builds it and serves $(WEB_BUILD)/site on 127.0.0.1:$(WEB_PORT)
 #   make test-web   builds the page, its test page and the replay's picture
 #                   dumper, installs the test's node modules and plays the page
 #                   in Chromium, headless
@@ -23,22 +24,23 @@ $(WEB_BUILD)/CMakeCache.txt:
 
 # The icons of the page's manifest come from the native build's icon
 # generator; the service worker is written last, named by all of the page.
+WEB_PAGE := $(WEB_BUILD)/page
+WEB_SITE := $(WEB_BUILD)/site
 web: $(WEB_BUILD)/CMakeCache.txt $(BUILD)/CMakeCache.txt
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target snake40
 	cmake --build $(BUILD) -j $(JOBS) --target snake40-page-icons
-	cp $(WEB_BUILD)/page/snake40.js $(WEB_BUILD)/page/snake40.wasm $(WEB_BUILD)/page/NOTICES.txt \
-	  $(WEB_BUILD)/page/GPL-2.0.txt web/
-	mkdir -p web/icons
-	cp $(BUILD)/page-icons/icon-192.png $(BUILD)/page-icons/icon-512.png web/icons/
-	cmake -DPAGE_DIR=$(abspath web) -DSITE_DIR=$(abspath $(WEB_BUILD))/site -P web/stamp_worker.cmake
-	@echo "make web: web/index.html, web/snake40.js ($$(stat -c %s web/snake40.js) bytes)," \
-	  "web/snake40.wasm ($$(stat -c %s web/snake40.wasm) bytes), web/NOTICES.txt, web/GPL-2.0.txt," \
-	  "web/sw.js, web/manifest.webmanifest, web/icons/"
+	cp web/manifest.webmanifest $(WEB_PAGE)/
+	mkdir -p $(WEB_PAGE)/icons
+	cp $(BUILD)/page-icons/icon-192.png $(BUILD)/page-icons/icon-512.png $(WEB_PAGE)/icons/
+	cmake -DPAGE_DIR=$(abspath $(WEB_PAGE)) -DSITE_DIR=$(abspath $(WEB_SITE)) -P web/stamp_worker.cmake
+	@echo "make web: $(WEB_SITE)/: index.html, snake40.js ($$(stat -c %s $(WEB_SITE)/snake40.js) bytes)," \
+	  "snake40.wasm ($$(stat -c %s $(WEB_SITE)/snake40.wasm) bytes), NOTICES.txt, GPL-2.0.txt," \
+	  "sw.js, manifest.webmanifest, icons/"
 
-# Serves exactly what is deployed ($(WEB_BUILD)/site: the page's files and its worker).
+# Serves exactly what is deployed ($(WEB_SITE): the page's files and its worker).
 serve: web
 	@echo "snake40: open http://127.0.0.1:$(WEB_PORT)/ in a browser (Ctrl+C stops the server)"
-	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_SITE)
 
 # The test's node modules, from the npm registry; no browser is downloaded:
 # the test drives Debian's /usr/bin/chromium.
@@ -62,7 +64,7 @@ web-test-pages: $(BUILD)/CMakeCache.txt
 	$(MAKE) $(WEB_NODE)/node_modules/playwright-core/package.json
 
 WEB_TEST_ENV = NODE_PATH=$(abspath $(WEB_NODE))/node_modules \
-  SNAKE40_PAGE_DIR=$(abspath web) \
+  SNAKE40_PAGE_DIR=$(abspath $(WEB_SITE)) \
   SNAKE40_TEST_PAGE_DIR=$(abspath $(WEB_BUILD))/test-page \
   SNAKE40_FRAMEDUMP=$(abspath $(BUILD))/snake40-framedump \
   SNAKE40_VERSION=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WEB_BUILD)/CMakeCache.txt)

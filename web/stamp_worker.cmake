@@ -1,13 +1,22 @@
 # stamp_worker.cmake -- writes the page's service worker, its cache named by the page's content
 #
-#   cmake -DPAGE_DIR=web [-DSITE_DIR=build-web/site] -P web/stamp_worker.cmake
+#   cmake -DPAGE_DIR=build-web/page [-DSITE_DIR=build-web/site] -P web/stamp_worker.cmake
 #
-# Reads the files the page is made of in PAGE_DIR and writes PAGE_DIR/sw.js
-# from sw.js.in beside this script: the files to store, and a cache name
-# taken from a SHA-256 of all of them. With SITE_DIR, puts exactly the page's
-# files and its worker there, as they are deployed.
+# Reads the files the page is made of in PAGE_DIR and writes sw.js from
+# sw.js.in beside this script: the files to store, and a cache name taken
+# from a SHA-256 of all of them. With SITE_DIR, puts exactly the page's files
+# and its worker there, as they are deployed, and PAGE_DIR is only read;
+# without it, the worker goes beside the files in PAGE_DIR.
 if(NOT PAGE_DIR)
   message(FATAL_ERROR "stamp_worker.cmake wants -DPAGE_DIR=the page's directory")
+endif()
+# The site is made afresh: it must not be the folder it is made from.
+if(SITE_DIR)
+  get_filename_component(page_real "${PAGE_DIR}" REALPATH)
+  get_filename_component(site_real "${SITE_DIR}" REALPATH)
+  if(page_real STREQUAL site_real)
+    message(FATAL_ERROR "stamp_worker.cmake: SITE_DIR must be another folder than PAGE_DIR")
+  endif()
 endif()
 
 # Everything the page needs to start and to be installed.
@@ -33,13 +42,16 @@ foreach(file IN LISTS page_files)
 endforeach()
 string(SHA256 SNAKE40_PAGE_HASH "${hashes}")
 string(SUBSTRING "${SNAKE40_PAGE_HASH}" 0 16 SNAKE40_PAGE_HASH)
-configure_file("${CMAKE_CURRENT_LIST_DIR}/sw.js.in" "${PAGE_DIR}/sw.js" @ONLY)
-message(STATUS "The page's service worker: cache snake40-${SNAKE40_PAGE_HASH}")
 
 if(SITE_DIR)
   file(REMOVE_RECURSE "${SITE_DIR}")
-  foreach(file IN LISTS page_files ITEMS sw.js)
+  foreach(file IN LISTS page_files)
     get_filename_component(folder "${SITE_DIR}/${file}" DIRECTORY)
     file(COPY "${PAGE_DIR}/${file}" DESTINATION "${folder}")
   endforeach()
+  set(worker_dir "${SITE_DIR}")
+else()
+  set(worker_dir "${PAGE_DIR}")
 endif()
+configure_file("${CMAKE_CURRENT_LIST_DIR}/sw.js.in" "${worker_dir}/sw.js" @ONLY)
+message(STATUS "The page's service worker: cache snake40-${SNAKE40_PAGE_HASH}")

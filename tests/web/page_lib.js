@@ -6,7 +6,7 @@
 // key, is checked against a replay of the same keys, pixel for pixel.
 //
 // Paths come from the environment:
-//   SNAKE40_PAGE_DIR       the page as players get it (default web/)
+//   SNAKE40_PAGE_DIR       the page as it is deployed (default build-web/site/)
 //   SNAKE40_TEST_PAGE_DIR  the test page (default build-web/test-page/)
 //   SNAKE40_FRAMEDUMP      the replay's picture dumper (default build/snake40-framedump)
 //   SNAKE40_FONT           console-data's alt-8x8.psf.gz
@@ -24,7 +24,7 @@ const zlib = require('node:zlib');
 const {chromium} = require('playwright-core');
 
 const root = path.resolve(__dirname, '..', '..');
-const pageDir = process.env.SNAKE40_PAGE_DIR || path.join(root, 'web');
+const pageDir = process.env.SNAKE40_PAGE_DIR || path.join(root, 'build-web', 'site');
 const testPageDir = process.env.SNAKE40_TEST_PAGE_DIR || path.join(root, 'build-web', 'test-page');
 const framedump = process.env.SNAKE40_FRAMEDUMP || path.join(root, 'build', 'snake40-framedump');
 const fontPath = process.env.SNAKE40_FONT || '/usr/share/consolefonts/alt-8x8.psf.gz';

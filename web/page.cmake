@@ -1,6 +1,9 @@
-# The page: the game core, the browser device and the font built in, with
-# emscripten. `make web` builds it and puts snake40.js, snake40.wasm,
-# NOTICES.txt and GPL-2.0.txt beside web/index.html.
+# page.cmake -- the page and the test's page: the game core, the browser device and the font
+#
+# Built in with emscripten, each in a folder of the build of its own
+# (page/, test-page/): index.html, snake40.js, snake40.wasm, NOTICES.txt and
+# GPL-2.0.txt. `make web` adds the manifest, its icons and the service worker
+# and puts the page as it is deployed in site/.
 
 # The font is console-data's, under the GPL version 2: the built page carries
 # that licence's text and NOTICES beside it (as .txt, which any web server
@@ -26,15 +29,15 @@ set(SNAKE40_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/embedded_font.cpp)
 add_custom_command(
   OUTPUT ${SNAKE40_FONT_SOURCE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tools/fontembed/fontembed.py
+  COMMAND ${Python3_EXECUTABLE} -B ${PROJECT_SOURCE_DIR}/tools/fontembed/fontembed.py
           ${SNAKE40_FONT} ${SNAKE40_FONT_SOURCE}
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/fontembed/fontembed.py ${SNAKE40_FONT}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/fontembed/fontembed.py ${SNAKE40_FONT}
   COMMENT "Embedding the font ${SNAKE40_FONT}"
   VERBATIM)
 
 # The font's bytes, built once for both pages.
 add_library(snake40_embedded_font STATIC ${SNAKE40_FONT_SOURCE})
-target_include_directories(snake40_embedded_font PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools)
+target_include_directories(snake40_embedded_font PUBLIC ${PROJECT_SOURCE_DIR}/tools)
 
 # The game throws (a platform failure, the end of a run): exceptions on
 # everywhere, the core included.
@@ -56,7 +59,7 @@ set(SNAKE40_WEB_LINK_OPTIONS
 
 # A page: web/main.cpp on the game, the browser device, the font and a clock.
 function(snake40_page target directory clock)
-  add_executable(${target} web/main.cpp)
+  add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
   target_link_libraries(${target} PRIVATE snake40_game snake40_browser ${clock} snake40_embedded_font)
   target_compile_options(${target} PRIVATE -fexceptions)
   target_link_options(${target} PRIVATE ${SNAKE40_WEB_LINK_OPTIONS}
@@ -71,16 +74,16 @@ function(snake40_page target directory clock)
   # Our own page: emscripten's page template goes through a minifier that
   # Debian's emscripten cannot run.
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_LIST_DIR}/index.html
             ${CMAKE_BINARY_DIR}/${directory}/index.html
     VERBATIM)
   set(notices ${CMAKE_BINARY_DIR}/${directory}/NOTICES.txt ${CMAKE_BINARY_DIR}/${directory}/GPL-2.0.txt)
   add_custom_command(
     OUTPUT ${notices}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/NOTICES
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/NOTICES
             ${CMAKE_BINARY_DIR}/${directory}/NOTICES.txt
     COMMAND ${CMAKE_COMMAND} -E copy ${SNAKE40_GPL2_TEXT} ${CMAKE_BINARY_DIR}/${directory}/GPL-2.0.txt
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/NOTICES ${SNAKE40_GPL2_TEXT}
+    DEPENDS ${PROJECT_SOURCE_DIR}/NOTICES ${SNAKE40_GPL2_TEXT}
     COMMENT "Putting NOTICES.txt and the GPL's text beside the page in ${directory}/"
     VERBATIM)
   add_custom_target(${target}-notices DEPENDS ${notices})

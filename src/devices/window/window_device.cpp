@@ -15,6 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "devices/common/picture_scaler.h"
+#include "devices/common/russian_layout.h"
+#include "devices/common/system_clock.h"
+#include "devices/common/wait_rule.h"
+#include "devices/common/window_fit.h"
 #include "devices/window/desktop.h"
 #include "devices/window/sdl_library.h"
 #include "devices/window/window_keys.h"
@@ -22,11 +27,6 @@
 #include "devices/window/window_sound.h"
 #include "platform/ega_palette.h"
 #include "platform/environment.h"
-#include "devices/common/picture_scaler.h"
-#include "devices/common/russian_layout.h"
-#include "devices/common/system_clock.h"
-#include "devices/common/wait_rule.h"
-#include "devices/common/window_fit.h"
 
 namespace snake40 {
 
@@ -41,21 +41,15 @@ bool caretShown(const Picture& picture) {
          picture.caretColumn >= 1 && picture.caretColumn <= screenColumns;
 }
 
-template <int Bytes>
-void putPixel(std::uint8_t* at, Uint32 value) {
-  if constexpr (Bytes == 4) {
-    std::memcpy(at, &value, 4);
-  } else if constexpr (Bytes == 2) {
-    const auto narrow = static_cast<Uint16>(value);
-    std::memcpy(at, &narrow, 2);
-  } else if constexpr (Bytes == 3) {
-    const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(value),
-                                   static_cast<std::uint8_t>(value >> 8),
-                                   static_cast<std::uint8_t>(value >> 16)};
-    std::memcpy(at, bytes, 3);
-  } else {
-    *at = static_cast<std::uint8_t>(value);
-  }
+// A mix of colours in the surface's format, as SDL maps it.
+struct SurfaceFormat {
+  const Sdl* sdl = nullptr;
+  const SDL_PixelFormat* format = nullptr;
+};
+
+std::uint32_t mapMixed(const void* format, Rgb colour) {
+  const auto& surface = *static_cast<const SurfaceFormat*>(format);
+  return surface.sdl->SDL_MapRGB(surface.format, colour.red, colour.green, colour.blue);
 }
 
 // The window opens at three times 320x240 where the desktop has room for
@@ -109,9 +103,6 @@ class WindowDevice final : public Device {
   void compose(const Picture& picture);
   bool takeSurface();
   void show();
-  void drawRegion(int left, int right, int top, int bottom);
-  template <int Bytes>
-  void drawRows(int left, int right, int top, int bottom);
 
   const Sdl& sdl_;
   std::optional<SignalWatch> signals_;
@@ -121,10 +112,9 @@ class WindowDevice final : public Device {
 
   // The window's pixels, in the display's own format; lost when the size changes.
   SDL_Surface* surface_ = nullptr;
-  WindowFit fit_;
-  std::vector<Tap> columnTaps_, rowTaps_;
-  std::vector<int> columnFirstUse_, columnEndUse_, rowFirstUse_, rowEndUse_;
-  Uint32 mappedPalette_[16] = {};
+  PictureScale scale_;
+  SurfaceFormat surfaceFormat_;
+  PixelSink sink_;          // the fit's rectangle of the surface
   bool redrawAll_ = true;   // the window's pixels no longer show shown_
   bool pushAgain_ = false;  // the display lost the window's pixels (an expose)
 
@@ -236,14 +226,15 @@ bool WindowDevice::takeSurface() {
     if (xWidth < width) width = xWidth;
     if (xHeight < height) height = xHeight;
   }
-  fit_ = fitPicture(width, height);
-  if (fit_.width > 0) {
-    makeTaps(pixelWidth, fit_.prescale, fit_.width, columnTaps_, columnFirstUse_, columnEndUse_);
-    makeTaps(pixelHeight, fit_.prescale, fit_.height, rowTaps_, rowFirstUse_, rowEndUse_);
-  }
+  setScale(scale_, fitPicture(width, height));
+  surfaceFormat_ = SurfaceFormat{&sdl_, surface_->format};
+  sink_.pitch = surface_->pitch;
+  sink_.bytesPerPixel = surface_->format->BytesPerPixel;
   for (int i = 0; i < 16; ++i)
-    mappedPalette_[i] = sdl_.SDL_MapRGB(surface_->format, egaPalette[i].red, egaPalette[i].green,
-                                        egaPalette[i].blue);
+    sink_.colours[i] = sdl_.SDL_MapRGB(surface_->format, egaPalette[i].red, egaPalette[i].green,
+                                       egaPalette[i].blue);
+  sink_.mixed = mapMixed;
+  sink_.format = &surfaceFormat_;
   redrawAll_ = true;
   return true;
 }
@@ -262,57 +253,6 @@ void WindowDevice::compose(const Picture& picture) {
   }
 }
 
-template <int Bytes>
-void WindowDevice::drawRows(int left, int right, int top, int bottom) {
-  auto* const pixels = static_cast<std::uint8_t*>(surface_->pixels);
-  const int pitch = surface_->pitch;
-  const SDL_PixelFormat* format = surface_->format;
-  for (int y = top; y < bottom; ++y) {
-    const Tap& down = rowTaps_[static_cast<std::size_t>(y)];
-    std::uint8_t* out = pixels + (fit_.y + y) * pitch + (fit_.x + left) * Bytes;
-    // A row that shows one picture row unmixed, as the row above it did, is that row again.
-    if (y > top && down.share == 0) {
-      const Tap& above = rowTaps_[static_cast<std::size_t>(y - 1)];
-      if (above.share == 0 && above.first == down.first) {
-        std::memcpy(out, out - pitch, static_cast<std::size_t>(right - left) * Bytes);
-        continue;
-      }
-    }
-    const std::uint8_t* upper = shown_ + down.first * pixelWidth;
-    const std::uint8_t* lower = shown_ + down.second * pixelWidth;
-    for (int x = left; x < right; ++x, out += Bytes) {
-      const Tap& across = columnTaps_[static_cast<std::size_t>(x)];
-      const int a = upper[across.first], b = upper[across.second];
-      const int c = lower[across.first], d = lower[across.second];
-      if (a == b && a == c && a == d) {
-        putPixel<Bytes>(out, mappedPalette_[a]);
-        continue;
-      }
-      const Rgb mixed = mixPixels(a, b, c, d, across, down);
-      putPixel<Bytes>(out, sdl_.SDL_MapRGB(format, mixed.red, mixed.green, mixed.blue));
-    }
-  }
-}
-
-// Draws the window pixels of the fit's rectangle from left to right and top
-// to bottom (relative to the rectangle) from shown_.
-void WindowDevice::drawRegion(int left, int right, int top, int bottom) {
-  switch (surface_->format->BytesPerPixel) {
-    case 4:
-      drawRows<4>(left, right, top, bottom);
-      break;
-    case 3:
-      drawRows<3>(left, right, top, bottom);
-      break;
-    case 2:
-      drawRows<2>(left, right, top, bottom);
-      break;
-    default:
-      drawRows<1>(left, right, top, bottom);
-      break;
-  }
-}
-
 // Brings the window up to date with next_: all of it after a new size, else
 // only the window pixels of the picture's changed pixels, one rectangle for
 // each text row that changed.
@@ -325,6 +265,9 @@ void WindowDevice::show() {
   }
   const bool locked = SDL_MUSTLOCK(surface_);
   if (locked && sdl_.SDL_LockSurface(surface_) != 0) return;
+  const WindowFit& fit = scale_.fit;
+  sink_.corner = static_cast<std::uint8_t*>(surface_->pixels) + fit.y * surface_->pitch +
+                 fit.x * sink_.bytesPerPixel;
   // A flood fill of the flash covers the picture with one colour.
   bool oneColour = true;
   for (std::uint8_t pixel : next_) {
@@ -337,16 +280,16 @@ void WindowDevice::show() {
   int count = 0;
   if (redrawAll_ || oneColour) {
     std::memcpy(shown_, next_, sizeof shown_);
-    if (redrawAll_) sdl_.SDL_FillRect(surface_, nullptr, mappedPalette_[0]);
-    if (fit_.width > 0) {
-      SDL_Rect all{fit_.x, fit_.y, fit_.width, fit_.height};
+    if (redrawAll_) sdl_.SDL_FillRect(surface_, nullptr, sink_.colours[0]);
+    if (fit.width > 0) {
+      SDL_Rect all{fit.x, fit.y, fit.width, fit.height};
       if (oneColour)
-        sdl_.SDL_FillRect(surface_, &all, mappedPalette_[next_[0]]);
+        sdl_.SDL_FillRect(surface_, &all, sink_.colours[next_[0]]);
       else
-        drawRegion(0, fit_.width, 0, fit_.height);
+        scaleRegion(shown_, scale_, wholeFit(scale_), sink_);
       rectangles[count++] = all;
     }
-  } else if (fit_.width > 0) {
+  } else if (fit.width > 0) {
     for (int band = 0; band < screenRows; ++band) {
       int left = pixelWidth, right = -1, top = -1, bottom = -1;
       for (int y = band * cellPixels; y < (band + 1) * cellPixels; ++y) {
@@ -363,12 +306,12 @@ void WindowDevice::show() {
         std::memcpy(was, now, pixelWidth);
       }
       if (top < 0) continue;
-      const int fromX = columnFirstUse_[static_cast<std::size_t>(left)];
-      const int toX = columnEndUse_[static_cast<std::size_t>(right)];
-      const int fromY = rowFirstUse_[static_cast<std::size_t>(top)];
-      const int toY = rowEndUse_[static_cast<std::size_t>(bottom)];
-      drawRegion(fromX, toX, fromY, toY);
-      rectangles[count++] = SDL_Rect{fit_.x + fromX, fit_.y + fromY, toX - fromX, toY - fromY};
+      const PixelRegion region =
+          regionShowing(scale_, PixelRegion{left, right + 1, top, bottom + 1});
+      if (region == PixelRegion{}) continue;
+      scaleRegion(shown_, scale_, region, sink_);
+      rectangles[count++] = SDL_Rect{fit.x + region.left, fit.y + region.top,
+                                     region.right - region.left, region.bottom - region.top};
     }
   }
   if (locked) sdl_.SDL_UnlockSurface(surface_);

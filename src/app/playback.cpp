@@ -1,8 +1,8 @@
 // playback.cpp -- the scripted game's waits, shown for as long as the game took
 #include "app/playback.h"
 
-#include "platform/pc_keys.h"
 #include "devices/common/system_clock.h"
+#include "platform/pc_keys.h"
 
 namespace snake40 {
 

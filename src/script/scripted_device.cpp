@@ -29,14 +29,13 @@ bool ScriptedDevice::wait(WaitKind kind, int durationMs, const Picture&, KeyQueu
       return false;
     case WaitKind::flashFill:
       // The game is over: the frames still asked for are not run.
-      if (stage_ == Stage::playing) {
+      if (inGame_) {
         print(("over " + std::to_string(frameOfGame_) + "\n").c_str());
-        stage_ = Stage::flashing;
+        inGame_ = false;
         framesLeft_ = 0;
       }
       return false;
     case WaitKind::keyWait:
-      stage_ = Stage::asking;
       while (pending_.empty()) readLines(Need::keys, queue);
       pushKey(queue, pending_.front());
       pending_.pop_front();
@@ -46,10 +45,10 @@ bool ScriptedDevice::wait(WaitKind kind, int durationMs, const Picture&, KeyQueu
 }
 
 void ScriptedDevice::collectKeys(KeyQueue& queue) {
-  if (stage_ == Stage::beforeStart) return;  // the start pause is about to begin
-  if (stage_ == Stage::asking || stage_ == Stage::flashing) {
-    print("new game\n");
-    stage_ = Stage::playing;
+  if (!started_) return;  // the start pause is about to begin
+  if (!inGame_) {
+    if (frameOfGame_ != 0) print("new game\n");
+    inGame_ = true;
     frameOfGame_ = 0;
   }
   // Presses of the answer's line still unused arrive just after its Enter.
@@ -67,8 +66,8 @@ void ScriptedDevice::readLines(Need need, KeyQueue& queue) {
     const ScriptLine& line = script_.lines[next_++];
     switch (line.command) {
       case Command::start:
-        if (stage_ != Stage::beforeStart) refuse(line, "the start pause has already run");
-        stage_ = Stage::playing;
+        if (started_) refuse(line, "the start pause has already run");
+        started_ = true;
         startKeyWentDown_ = line.count != 0;
         if (startKeyWentDown_ && !script_.keys[line.first].modifierOnly)
           pushKey(queue, script_.keys[line.first].press);

@@ -52,8 +52,6 @@ class ScriptedDevice : public Device {
   bool outputFailed() const { return outputFailed_; }
 
  private:
-  enum class Stage { beforeStart, playing, flashing, asking };
-
   // Reads lines until one of them gives the program what it waits for.
   enum class Need { start, frames, keys };
   void readLines(Need need, KeyQueue& queue);
@@ -66,7 +64,8 @@ class ScriptedDevice : public Device {
   std::FILE* out_;
   ScriptDumps* dumps_;
   std::size_t next_ = 0;
-  Stage stage_ = Stage::beforeStart;
+  bool started_ = false;  // the start pause has run
+  bool inGame_ = false;   // frames run; the flash of a game over ends them
   std::int64_t clockHundredths_ = 0;
   // The readings of the last clocks line, and how many the game has taken.
   std::uint32_t readingsFirst_ = 0, readingsCount_ = 0, readingsTaken_ = 0;

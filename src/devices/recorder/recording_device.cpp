@@ -11,18 +11,6 @@ namespace snake40 {
 
 using replay::scriptKeyWord;
 
-namespace {
-
-// The presses added to the queue between two looks at it (a device only adds).
-int addedSince(const KeyQueue& before, const KeyQueue& after, KeyPress* added) {
-  int count = 0;
-  for (int i = before.count; i < after.count; ++i)
-    added[count++] = after.presses[(after.first + i) % keyQueueRoom];
-  return count;
-}
-
-}  // namespace
-
 RecordingDevice::RecordingDevice(Device& inner, RecordFile& file, const char* heading)
     : inner_(inner), file_(file) {
   char date[32] = "an unknown day";
@@ -44,6 +32,7 @@ void RecordingDevice::finish() {
   finished_ = true;
   // A frame whose poll ran but which did not reach its end is not written.
   frameOpen_ = false;
+  writeStart();
   flushNow();
 }
 
@@ -60,60 +49,51 @@ void RecordingDevice::writeUncountedFrames() {
 }
 
 void RecordingDevice::writeKey(KeyPress press) {
-  if (scriptKeyWord(press).text[0] == 0) return;
+  if (scriptKeyWord(press).text[0] == 0) return;  // the poll passes over it
   writeUncountedFrames();
   writer_.press(press);
 }
 
-// A press the script puts in the queue before the game takes it: the game
-// takes the presses in the order they stand there, so those it takes later
-// are known by their place.
-void RecordingDevice::give(KeyPress press) {
-  if (scriptKeyWord(press).text[0] == 0) return;  // passed over by the poll
-  writeKey(press);
-  pushKey(given_, press);
+void RecordingDevice::noteGiven(const KeyQueue& queue, int countBefore) {
+  // A device only adds to the queue, behind what stands there.
+  for (int i = countBefore; i < queue.count && givenCount_ < givenRoom; ++i)
+    given_[givenCount_++] = queue.presses[(queue.first + i) % keyQueueRoom];
 }
 
-void RecordingDevice::took(KeyPress press) {
-  if (scriptKeyWord(press).text[0] == 0) return;
-  KeyPress ahead;
-  if (popKey(given_, ahead)) return;  // the script queued it already
-  if (stage_ == Stage::playing) {
-    if (frameKeyCount_ < keyQueueRoom) frameKeys_[frameKeyCount_++] = press;
-  } else {
-    writeKey(press);  // the line editor took it: it arrives when the editor asks
-  }
+void RecordingDevice::writeGiven() {
+  for (int i = 0; i < givenCount_; ++i) writeKey(given_[i]);
+  givenCount_ = 0;
 }
 
-void RecordingDevice::noteTaken(const KeyQueue& queue) {
-  queue_ = &queue;
-  // The game only takes presses from the front of the queue.
-  const int taken = seen_.count - queue.count;
-  for (int i = 0; i < taken; ++i) took(seen_.presses[(seen_.first + i) % keyQueueRoom]);
-  seen_ = queue;
-}
-
-void RecordingDevice::writeStart(const KeyQueue& before, const KeyQueue& after, bool endedByKey) {
-  KeyPress added[keyQueueRoom];
-  const int count = addedSince(before, after, added);
+// The clock, the pace, the presses given before the start pause and how it
+// ended: the scripted device reads them all at the pause.
+void RecordingDevice::writeStart() {
+  if (startWritten_) return;
+  startWritten_ = true;
+  writer_.clock(firstClock_);
+  if (!clockKnown_) scriptClock_ = clockAfter(firstClock_, scriptClock_);
+  writer_.pace(paceHundredths);
+  for (int i = 0; i < beforeStartCount_; ++i) writeKey(beforeStart_[i]);
+  if (!started_) return;  // the run ended in the pause
+  const KeyPress* keys = inStart_;
   int first = 0;
-  writeUncountedFrames();
-  if (!endedByKey) {
+  if (!startEndedByKey_) {
     writer_.start();
-  } else if (count > 0 && scriptKeyWord(added[0]).text[0] != 0 && !scriptKeyWord(added[0]).typed) {
-    // The key that ended the pause is the first one queued.
-    writer_.start(scriptKeyWord(added[0]).text);
-    pushKey(given_, added[0]);
+  } else if (inStartCount_ > 0 && scriptKeyWord(keys[0]).text[0] != 0 &&
+             !scriptKeyWord(keys[0]).typed) {
+    writer_.start(scriptKeyWord(keys[0]).text);
     first = 1;
   } else {
     writer_.start("shift");  // ended by a key that queued nothing the script can say at once
   }
-  for (int i = first; i < count; ++i) give(added[i]);
+  // The pause's other presses reach the queue at the first frame's poll.
+  for (int i = first; i < inStartCount_; ++i) writeKey(keys[i]);
 }
 
 void RecordingDevice::endFrame() {
   if (!frameOpen_) return;
   frameOpen_ = false;
+  writeStart();  // once the first frame has read the clock
   // The readings as the script's clock would give them, or a clocks line:
   // the readings up to the last change, after which the clock stands still.
   bool differ = false;
@@ -130,76 +110,71 @@ void RecordingDevice::endFrame() {
 }
 
 void RecordingDevice::collectKeys(KeyQueue& queue) {
-  noteTaken(queue);
-  if (stage_ == Stage::beforeStart) {
-    // Keys typed before the start pause are already waiting when it begins.
-    if (!clockWritten_) {
-      scriptClock_ = hundredthsOf(inner_.timeOfDay());
-      writeUncountedFrames();
-      writer_.clock(scriptClock_);
-      writer_.pace(paceHundredths);
-      clockWritten_ = true;
-    }
-    const KeyQueue before = queue;
-    inner_.collectKeys(queue);
-    KeyPress added[keyQueueRoom];
-    const int count = addedSince(before, queue, added);
-    for (int i = 0; i < count; ++i) give(added[i]);
-    seen_ = queue;
+  const int before = queue.count;
+  inner_.collectKeys(queue);
+  if (!started_) {
+    // Given before the start pause, they are already waiting when it begins.
+    for (int i = before; i < queue.count && beforeStartCount_ < keyQueueRoom; ++i)
+      beforeStart_[beforeStartCount_++] = queue.presses[(queue.first + i) % keyQueueRoom];
     return;
   }
-  stage_ = Stage::playing;  // after the question: a new game
+  // A frame's poll: the frame before it has ended, and what was given since
+  // reaches the queue in this one.
   endFrame();
+  noteGiven(queue, before);
+  for (int i = 0; i < givenCount_; ++i) frameKeys_[i] = given_[i];
+  frameKeyCount_ = givenCount_;
+  givenCount_ = 0;
   if (monotonicMs() - flushedAtMs_ >= 1000) flushNow();
   frameOpen_ = true;
   readingCount_ = 0;
-  frameKeyCount_ = 0;
-  inner_.collectKeys(queue);
-  seen_ = queue;
 }
 
 bool RecordingDevice::wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) {
-  noteTaken(queue);
-  switch (kind) {
-    case WaitKind::startPause: {
-      const KeyQueue before = queue;
-      const bool endedByKey = inner_.wait(kind, durationMs, picture, queue);
-      // A pause no key ended runs its whole length on the script's clock.
-      if (!endedByKey) scriptClock_ = clockAfter(scriptClock_, durationMs / 10);
-      writeStart(before, queue, endedByKey);
-      stage_ = Stage::playing;
-      seen_ = queue;
-      return endedByKey;
-    }
-    case WaitKind::framePause:
-      scriptClock_ = clockAfter(scriptClock_, paceHundredths);
-      break;
-    case WaitKind::flashFill:
-      if (stage_ == Stage::playing) {
-        endFrame();  // the frame that ended the game
-        stage_ = Stage::over;
-      }
-      break;
-    case WaitKind::keyWait:
-      // Someone is typing and nothing runs: what was typed goes out now.
-      stage_ = Stage::asking;
-      flushNow();
-      break;
+  if (kind == WaitKind::startPause) {
+    const int before = queue.count;
+    startEndedByKey_ = inner_.wait(kind, durationMs, picture, queue);
+    started_ = true;
+    // A pause no key ended runs its whole length on the script's clock.
+    if (!startEndedByKey_) scriptClock_ = clockAfter(scriptClock_, durationMs / 10);
+    for (int i = before; i < queue.count && inStartCount_ < keyQueueRoom; ++i)
+      inStart_[inStartCount_++] = queue.presses[(queue.first + i) % keyQueueRoom];
+    return startEndedByKey_;
   }
+  if (kind == WaitKind::framePause) {
+    scriptClock_ = clockAfter(scriptClock_, paceHundredths);
+  } else {
+    // The game is over or asks: the frame that ended it is written, and what
+    // the device gave since reaches the game at the question's first key.
+    endFrame();
+    writeStart();
+    if (kind == WaitKind::keyWait) {
+      writeGiven();
+      // Someone is typing and nothing runs: what was typed goes out now.
+      flushNow();
+    }
+  }
+  const int before = queue.count;
   const bool endedByKey = inner_.wait(kind, durationMs, picture, queue);
-  seen_ = queue;
+  noteGiven(queue, before);
+  if (kind == WaitKind::keyWait) writeGiven();
   return endedByKey;
 }
 
 TimeOfDay RecordingDevice::timeOfDay() {
   const TimeOfDay time = inner_.timeOfDay();
-  if (frameOpen_ && readingCount_ < readingRoom) readings_[readingCount_++] = hundredthsOf(time);
+  const std::int32_t reading = hundredthsOf(time);
+  if (!clockKnown_ && !startWritten_) {
+    // The script's clock begins where this reading puts it.
+    clockKnown_ = true;
+    firstClock_ = (reading - scriptClock_ % hundredthsPerDay + hundredthsPerDay) % hundredthsPerDay;
+    scriptClock_ = reading;
+  }
+  if (frameOpen_ && readingCount_ < readingRoom) readings_[readingCount_++] = reading;
   return time;
 }
 
 void RecordingDevice::close() {
-  // The answer's last keys, Enter among them, were taken since the last wait.
-  if (queue_ != nullptr) noteTaken(*queue_);
   finish();
   inner_.close();
 }

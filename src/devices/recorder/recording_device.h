@@ -1,15 +1,10 @@
 // recording_device.h -- a game written down as it is played, as a replay script
 //
-// The game's only inputs are the presses it takes from the keyboard buffer
-// and the clock readings it makes, and all of them pass through the device.
-// The recording device stands between the game and the device it plays on,
-// passes every call on, and writes a script that gives the replay the same
-// presses and readings at the same points: the start pause as it ended, each
-// press before the frame whose poll took it, the question's keys one by one
-// as the line editor took them, and a clocks line only where the real
-// readings differ from what the script's own clock (a pace of 10 hundredths
-// a frame) would give. The Pause key never reaches the buffer and is not
-// written; the time it held the game shows in the next readings.
+// A tee: it passes every call of the seam on to the device the game plays
+// on and writes down what that device gave, the presses it put in the queue
+// and the clock readings it returned, where the scripted device gives them
+// back. The Pause key never reaches the queue; the time it held the game
+// shows in the next readings.
 //
 // Nothing is allocated once the game runs: the script writer builds each
 // line in its own room, and the file takes whole lines, written at least once
@@ -44,12 +39,10 @@ class RecordingDevice final : public Device {
   static constexpr int paceHundredths = 10;
 
  private:
-  enum class Stage { beforeStart, playing, over, asking };
-
-  void noteTaken(const KeyQueue& queue);
-  void took(KeyPress press);
-  void give(KeyPress press);
-  void writeStart(const KeyQueue& before, const KeyQueue& after, bool endedByKey);
+  // Holds the presses the device put in the queue since the call began.
+  void noteGiven(const KeyQueue& queue, int countBefore);
+  void writeGiven();
+  void writeStart();
   void writeKey(KeyPress press);
   void endFrame();
   void writeUncountedFrames();
@@ -59,14 +52,28 @@ class RecordingDevice final : public Device {
   Device& inner_;
   RecordFile& file_;
   replay::ScriptWriter writer_{file_};
-  Stage stage_ = Stage::beforeStart;
-  const KeyQueue* queue_ = nullptr;  // the game's queue, from its last call
-  KeyQueue seen_;                    // the queue as the device last handed it back to the game
-  KeyQueue given_;                // presses the script queued ahead that the game has not taken yet
-  std::int64_t scriptClock_ = 0;  // where the script's clock stands, in hundredths
-  bool clockWritten_ = false;
+  // Presses the device gave that no line says yet. Between two of the
+  // scripted device's readings of lines the queue takes at most its room
+  // twice over, in a frame's poll and pause.
+  static constexpr int givenRoom = 4 * keyQueueRoom;
+  KeyPress given_[givenRoom] = {};
+  int givenCount_ = 0;
+  // The start pause: held until the first reading tells the clock to begin
+  // the script with.
+  bool started_ = false;                     // the start pause has run
+  bool startWritten_ = false;                // its lines, and the clock's, are in the file
+  KeyPress beforeStart_[keyQueueRoom] = {};  // given before the pause
+  int beforeStartCount_ = 0;
+  KeyPress inStart_[keyQueueRoom] = {};  // given in it, the one that ended it first
+  int inStartCount_ = 0;
+  bool startEndedByKey_ = false;
+  bool clockKnown_ = false;
+  // Where the script's clock stands, in hundredths: until the first reading,
+  // how far it has gone from the clock line still to be written.
+  std::int64_t scriptClock_ = 0;
+  std::int64_t firstClock_ = 0;
   bool frameOpen_ = false;  // a frame's poll ran; its lines are written when it ends
-  KeyPress frameKeys_[keyQueueRoom] = {};
+  KeyPress frameKeys_[givenRoom] = {};
   int frameKeyCount_ = 0;
   static constexpr int readingRoom = 1000;  // a frame reads the clock at most 122 times
   std::int32_t readings_[readingRoom] = {};

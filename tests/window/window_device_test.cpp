@@ -88,10 +88,10 @@ struct Later {
   std::string* title = nullptr;
 };
 
-// Runs the call while a player acts out the plan; gives how long the call took.
+// Runs the call while a player on another thread acts out the plan on the
+// real clock: SDL's wait wakes for events from elsewhere.
 template <typename Call>
-std::chrono::steady_clock::duration whilePlaying(SDL_Window* window, std::vector<Later> plan,
-                                                 Call call) {
+void whilePlaying(SDL_Window* window, std::vector<Later> plan, Call call) {
   const auto start = std::chrono::steady_clock::now();
   std::thread player([window, plan, start] {
     for (const Later& step : plan) {
@@ -101,9 +101,7 @@ std::chrono::steady_clock::duration whilePlaying(SDL_Window* window, std::vector
     }
   });
   call();
-  const auto took = std::chrono::steady_clock::now() - start;
   player.join();
-  return took;
 }
 
 SDL_Window* theWindow() {
@@ -126,6 +124,29 @@ class WindowDeviceTest : public ::testing::Test {
   SDL_Window* window = nullptr;
   Picture picture;
   KeyQueue queue;
+};
+
+// The window's waits on a stepped clock: the player acts at moments of it,
+// and a wait ends at the moment the rule says, however fast the machine is.
+class SteppedWindowTest : public WindowDeviceTest {
+ protected:
+  void SetUp() override {
+    WindowDeviceTest::SetUp();
+    device.reset();
+    device = openWindowDevice(timer);
+    window = theWindow();
+    ASSERT_NE(window, nullptr);
+  }
+  // The plan's moments from now.
+  void plan(const std::vector<Later>& steps) {
+    for (const Later& step : steps)
+      timer.at(timer.nowMs() + step.afterMs, [this, step] {
+        if (step.title != nullptr) *step.title = SDL_GetWindowTitle(window);
+        push(step.events);
+      });
+  }
+
+  SteppedTimer timer;
 };
 
 TEST_F(WindowDeviceTest, OpensAResizableWindowCalledSnake40) {
@@ -445,17 +466,14 @@ const char* const russianTitle = "snake40 \xe2\x80\x94 \xd0\xa0\xd0\xa3\xd0\xa1"
 
 // The machine's Pause holds a frame pause, which goes on with what it had
 // left; Shift alone does not end it, the next key does and is swallowed.
-TEST_F(WindowDeviceTest, PauseKeyHoldsAFramePauseUntilAKeyWhichItSwallows) {
+TEST_F(SteppedWindowTest, PauseKeyHoldsAFramePauseUntilAKeyWhichItSwallows) {
   std::string titleWhilePaused;
-  const auto waited = whilePlaying(
-      window,
-      {{20, struck(SDL_SCANCODE_PAUSE, SDLK_PAUSE)},
-       {170, struck(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT), &titleWhilePaused},
-       {320, typed(SDL_SCANCODE_SPACE, ' ', " ")}},
-      [this] { EXPECT_FALSE(device->wait(WaitKind::framePause, 100, picture, queue)); });
-  // Held until the key at 320 ms, then the 80 ms it had left; the deadline is
-  // kept in whole milliseconds, so the end may come a fraction early.
-  EXPECT_GE(waited, std::chrono::milliseconds(390));
+  plan({{20, struck(SDL_SCANCODE_PAUSE, SDLK_PAUSE)},
+        {170, struck(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT), &titleWhilePaused},
+        {320, typed(SDL_SCANCODE_SPACE, ' ', " ")}});
+  EXPECT_FALSE(device->wait(WaitKind::framePause, 100, picture, queue));
+  // Held until the key at 320 ms, then the 80 ms it had left.
+  EXPECT_EQ(timer.nowMs(), 400);
   EXPECT_EQ(titleWhilePaused, pausedTitle);
   EXPECT_STREQ(SDL_GetWindowTitle(window), "snake40");
   device->collectKeys(queue);
@@ -467,21 +485,19 @@ TEST_F(WindowDeviceTest, PauseKeyHoldsAFramePauseUntilAKeyWhichItSwallows) {
 
 // Pause is no key press to the start pause, nor is the key that ends it; the
 // start pause keeps to its real time meanwhile.
-TEST_F(WindowDeviceTest, PauseKeyNeitherEndsTheStartPauseNorCountsAsAKey) {
-  const auto waited = whilePlaying(
-      window,
-      {{20, struck(SDL_SCANCODE_PAUSE, SDLK_PAUSE)}, {300, struck(SDL_SCANCODE_UP, SDLK_UP)}},
-      [this] { EXPECT_FALSE(device->wait(WaitKind::startPause, 200, picture, queue)); });
-  EXPECT_GE(waited, std::chrono::milliseconds(300));
+TEST_F(SteppedWindowTest, PauseKeyNeitherEndsTheStartPauseNorCountsAsAKey) {
+  plan({{20, struck(SDL_SCANCODE_PAUSE, SDLK_PAUSE)}, {300, struck(SDL_SCANCODE_UP, SDLK_UP)}});
+  EXPECT_FALSE(device->wait(WaitKind::startPause, 200, picture, queue));
+  EXPECT_EQ(timer.nowMs(), 300);  // past its 200 ms when the pause ends
   EXPECT_EQ(queue.count, 0);
 }
 
 // While paused nothing of the game runs: the key poll of a frame waits too.
-TEST_F(WindowDeviceTest, KeyPollWaitsWhilePaused) {
+TEST_F(SteppedWindowTest, KeyPollWaitsWhilePaused) {
   push(struck(SDL_SCANCODE_PAUSE, SDLK_PAUSE));
-  const auto waited = whilePlaying(window, {{150, struck(SDL_SCANCODE_DOWN, SDLK_DOWN)}},
-                                   [this] { device->collectKeys(queue); });
-  EXPECT_GE(waited, std::chrono::milliseconds(150));
+  plan({{150, struck(SDL_SCANCODE_DOWN, SDLK_DOWN)}});
+  device->collectKeys(queue);
+  EXPECT_EQ(timer.nowMs(), 150);
   EXPECT_EQ(queue.count, 0);
 }
 
@@ -509,13 +525,13 @@ TEST_F(WindowDeviceTest, RightCtrlAloneSwitchesTheBuiltInLayout) {
   EXPECT_STREQ(SDL_GetWindowTitle(window), "snake40");
 }
 
-TEST_F(WindowDeviceTest, TitleSaysBothTheLayoutAndThePause) {
+TEST_F(SteppedWindowTest, TitleSaysBothTheLayoutAndThePause) {
   push(struck(SDL_SCANCODE_RCTRL, SDLK_RCTRL));
   device->collectKeys(queue);
   std::string titleWhilePaused;
   push(struck(SDL_SCANCODE_PAUSE, SDLK_PAUSE));
-  whilePlaying(window, {{100, struck(SDL_SCANCODE_UP, SDLK_UP), &titleWhilePaused}},
-               [this] { device->collectKeys(queue); });
+  plan({{100, struck(SDL_SCANCODE_UP, SDLK_UP), &titleWhilePaused}});
+  device->collectKeys(queue);
   EXPECT_EQ(titleWhilePaused, std::string(russianTitle) + (pausedTitle + 7));
   EXPECT_STREQ(SDL_GetWindowTitle(window), russianTitle);
 }
@@ -576,19 +592,16 @@ TEST_F(WindowDeviceTest, StartPauseEndsAtAModifierAloneAndQueuesNothing) {
   }
 }
 
-TEST_F(WindowDeviceTest, StartPauseRunsItsLengthWithoutAKey) {
-  const auto start = std::chrono::steady_clock::now();
+TEST_F(SteppedWindowTest, StartPauseRunsItsLengthWithoutAKey) {
   EXPECT_FALSE(device->wait(WaitKind::startPause, 150, picture, queue));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(149));
+  EXPECT_EQ(timer.nowMs(), 150);
 }
 
-TEST_F(WindowDeviceTest, FramePauseIsNotCutShortByAKey) {
-  const auto waited = whilePlaying(window, {{30, struck(SDL_SCANCODE_UP, SDLK_UP)}}, [this] {
-    EXPECT_FALSE(device->wait(WaitKind::framePause, 100, picture, queue));
-  });
-  EXPECT_GE(waited, std::chrono::milliseconds(99));
-  device->collectKeys(queue);  // the key is queued whether or not it beat the deadline
-  EXPECT_EQ(drain(queue), (std::vector<std::pair<int, int>>{{0, 72}}));
+TEST_F(SteppedWindowTest, FramePauseIsNotCutShortByAKey) {
+  plan({{30, struck(SDL_SCANCODE_UP, SDLK_UP)}});
+  EXPECT_FALSE(device->wait(WaitKind::framePause, 100, picture, queue));
+  EXPECT_EQ(timer.nowMs(), 100);
+  EXPECT_EQ(drain(queue), (std::vector<std::pair<int, int>>{{0, 72}}));  // queued as it came
 }
 
 TEST_F(WindowDeviceTest, KeyWaitReturnsAtOnceWhenAPressWaits) {
@@ -597,6 +610,16 @@ TEST_F(WindowDeviceTest, KeyWaitReturnsAtOnceWhenAPressWaits) {
   EXPECT_EQ(queue.count, 1);
 }
 
+TEST_F(SteppedWindowTest, KeyWaitWaitsForThePress) {
+  picture.caretVisible = true;
+  plan({{50, struck(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT)},  // no press: the wait goes on
+        {100, typed(SDL_SCANCODE_L, 'l', "\xd0\xb4")}});
+  EXPECT_TRUE(device->wait(WaitKind::keyWait, 0, picture, queue));
+  EXPECT_EQ(timer.nowMs(), 100);
+  EXPECT_EQ(drain(queue), (std::vector<std::pair<int, int>>{{de, 0x26}}));
+}
+
+// On the real clock, the key wait sleeps in SDL until a key from elsewhere wakes it.
 TEST_F(WindowDeviceTest, KeyWaitWaitsForThePress) {
   picture.caretVisible = true;
   whilePlaying(window,

@@ -5,7 +5,7 @@
 // wait are drawn again and sent to the display, so a frame in which the snake
 // moves one cell costs next to nothing. Keys come from SDL's key and text
 // events (window_keys), the beep from window_sound, the fixes for what
-// desktops do from desktop; every wait runs by the machine's one wait rule.
+// desktops do from desktop; every wait runs in the devices' one wait loop.
 #include "devices/window/window_device.h"
 
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "devices/common/picture_scaler.h"
 #include "devices/common/russian_layout.h"
 #include "devices/common/system_clock.h"
+#include "devices/common/wait_loop.h"
 #include "devices/common/wait_rule.h"
 #include "devices/common/window_fit.h"
 #include "devices/window/desktop.h"
@@ -68,9 +69,9 @@ std::string titleFor(bool cyrillic, bool paused) {
   return title;
 }
 
-class WindowDevice final : public Device {
+class WindowDevice final : public Device, private WaitInput {
  public:
-  explicit WindowDevice(const Sdl& sdl) : sdl_(sdl) {
+  WindowDevice(const Sdl& sdl, WaitTimer& timer) : sdl_(sdl), timer_(timer) {
     try {
       open();
     } catch (...) {
@@ -86,15 +87,18 @@ class WindowDevice final : public Device {
   void collectKeys(KeyQueue& queue) override;
   TimeOfDay timeOfDay() override { return localTimeOfDay(); }
   void beep() override {
-    if (sound_) sound_->beep(monotonicMs());
+    if (sound_) sound_->beep(timer_.nowMs());
   }
   void close() override { release(); }
 
  private:
   void open();
   void release();
-  // Takes events and sleeps until the wait rule says the wait is over.
-  void runWait(WaitClock& clock, KeyQueue& queue);
+  // The wait loop's side of the window: SDL's events, and a sleep in SDL's
+  // wait for the next one.
+  void take(WaitClock& clock, KeyQueue& queue) override;
+  void sleep(int timeoutMs) override;
+  int ownDeadlineMs(std::int64_t nowMs) override { return sound_->msUntilClose(nowMs); }
   void takeEvent(const SDL_Event& event, WaitClock& clock, KeyQueue& queue);
   void takeKeyDown(const SDL_KeyboardEvent& event, WaitClock& clock, KeyQueue& queue);
   void takeText(const char* text, bool fromKey, WaitClock& clock, KeyQueue& queue);
@@ -105,6 +109,9 @@ class WindowDevice final : public Device {
   void show();
 
   const Sdl& sdl_;
+  WaitTimer& timer_;
+  SDL_Event woken_{};          // the event that ended the last sleep...
+  bool wokenByEvent_ = false;  // ...if one did
   std::optional<SignalWatch> signals_;
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
@@ -365,7 +372,7 @@ void WindowDevice::takeKeyDown(const SDL_KeyboardEvent& event, WaitClock& clock,
     rightCtrlDown(layout_);
   const WindowKey key =
       translateWindowKey(keysym.scancode, keysym.sym, keysym.mod, layout_.cyrillic);
-  const std::int64_t nowMs = monotonicMs();
+  const std::int64_t nowMs = timer_.nowMs();
   switch (key.use) {
     case WindowKeyUse::fullscreen:
       // The window's own key: the game never sees it, and a held key toggles once.
@@ -392,7 +399,7 @@ void WindowDevice::takeKeyDown(const SDL_KeyboardEvent& event, WaitClock& clock,
 
 void WindowDevice::takeText(const char* text, bool fromKey, WaitClock& clock, KeyQueue& queue) {
   // Text from no key of its own (an input method) is a key going down too.
-  if (!fromKey && !keyWentDown(clock, KeyDown::press, monotonicMs())) return;
+  if (!fromKey && !keyWentDown(clock, KeyDown::press, timer_.nowMs())) return;
   KeyPress presses[windowTextRoom];
   const int count = windowTextPresses(text, fromKey ? textKey_ : KeyPress{}, presses);
   for (int i = 0; i < count; ++i) pushKey(queue, presses[i]);
@@ -439,35 +446,34 @@ void WindowDevice::takeEvent(const SDL_Event& event, WaitClock& clock, KeyQueue&
   }
 }
 
-void WindowDevice::runWait(WaitClock& clock, KeyQueue& queue) {
-  SDL_Event event;
-  for (;;) {
-    while (sdl_.SDL_PollEvent(&event) != 0) takeEvent(event, clock, queue);
-    if (const int signal = signals_->take(); signal != 0) throw RunEnded{128 + signal};
-    // An expose or a new size while the game waits: the same picture again.
-    if (surface_ == nullptr || pushAgain_) show();
-    showTitle(clock.paused);
-    const std::int64_t nowMs = monotonicMs();
-    sound_->closeWhenDone(nowMs);
-    if (waitOver(clock, queue.count, nowMs)) return;
-    int timeoutMs = sleepMs(clock, queue.count, nowMs);
-    const int untilSoundCloses = sound_->msUntilClose(nowMs);
-    if (untilSoundCloses >= 0 && (timeoutMs < 0 || untilSoundCloses < timeoutMs))
-      timeoutMs = untilSoundCloses;
-    if (sdl_.SDL_WaitEventTimeout(&event, timeoutMs) != 0) takeEvent(event, clock, queue);
+void WindowDevice::take(WaitClock& clock, KeyQueue& queue) {
+  if (wokenByEvent_) {
+    wokenByEvent_ = false;
+    takeEvent(woken_, clock, queue);
   }
+  SDL_Event event;
+  while (sdl_.SDL_PollEvent(&event) != 0) takeEvent(event, clock, queue);
+  if (const int signal = signals_->take(); signal != 0) throw RunEnded{128 + signal};
+  // An expose or a new size while the game waits: the same picture again.
+  if (surface_ == nullptr || pushAgain_) show();
+  showTitle(clock.paused);
+  sound_->closeWhenDone(timer_.nowMs());
+}
+
+void WindowDevice::sleep(int timeoutMs) {
+  wokenByEvent_ = sdl_.SDL_WaitEventTimeout(&woken_, timeoutMs) != 0;
 }
 
 void WindowDevice::collectKeys(KeyQueue& queue) {
-  WaitClock clock = startWait(WaitFor::keyPoll, 0, monotonicMs());
-  runWait(clock, queue);
+  WaitClock clock = startWait(WaitFor::keyPoll, 0, timer_.nowMs());
+  runWait(clock, queue, *this, timer_);
 }
 
 bool WindowDevice::wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) {
-  WaitClock clock = startWait(waitFor(kind), durationMs, monotonicMs());
+  WaitClock clock = startWait(waitFor(kind), durationMs, timer_.nowMs());
   compose(picture);
   show();
-  runWait(clock, queue);
+  runWait(clock, queue, *this, timer_);
   return endedByKey(clock);
 }
 
@@ -478,7 +484,12 @@ bool windowDisplayAnnounced() {
 }
 
 std::unique_ptr<Device> openWindowDevice() {
-  return std::make_unique<WindowDevice>(loadSdl());
+  static SystemWaitTimer systemTimer;
+  return openWindowDevice(systemTimer);
+}
+
+std::unique_ptr<Device> openWindowDevice(WaitTimer& timer) {
+  return std::make_unique<WindowDevice>(loadSdl(), timer);
 }
 
 }  // namespace snake40

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "devices/common/wait_loop.h"
 #include "platform/device.h"
 
 namespace snake40 {
@@ -16,5 +17,7 @@ bool windowDisplayAnnounced();
 // default action ends a process ends it with RunEnded{128 + its number}; an X
 // server that goes away ends it with PlatformError.
 std::unique_ptr<Device> openWindowDevice();
+// The same, its waits kept on the clock given (a test's), which outlives it.
+std::unique_ptr<Device> openWindowDevice(WaitTimer& timer);
 
 }  // namespace snake40

@@ -3,7 +3,8 @@
 #   make bench       builds the benchmarks in $(BENCH_BUILD) (Release) and runs them:
 #                    a frame from an empty field to every list full, the clock reads
 #   make play-cost   plays the built game for 20 s in tmux and 20 s under Xvfb and
-#                    prints CPU, memory and terminal bytes (bench/play-cost.sh)
+#                    prints CPU, memory and terminal bytes (bench/play_cost.py, on
+#                    the tests' harnesses in tests/lib)
 BENCH_BUILD ?= build-bench
 # Extra arguments for the benchmark binary, e.g. BENCH_ARGS=--benchmark_filter=Frame.
 BENCH_ARGS ?=
@@ -20,4 +21,4 @@ bench: bench-build
 	$(BENCH_BUILD)/bench/snake40-bench $(BENCH_ARGS)
 
 play-cost: bench-build
-	bench/play-cost.sh $(PLAY_COST_ARGS) $(BENCH_BUILD)/snake40
+	python3 -B bench/play_cost.py $(PLAY_COST_ARGS) $(BENCH_BUILD)/snake40

@@ -6,7 +6,7 @@
 // listener calls in while the game sleeps, translates the key at once (so the
 // browser's own use of it can be cancelled there and then) and leaves it with
 // the keys that went down since the last look; the sleeping wait wakes and
-// hands them to the one rule of when a wait ends (devices/common/wait_rule.h).
+// hands them to the devices' one wait loop (devices/common/wait_loop.h).
 #include "devices/browser/browser_device.h"
 
 #include <emscripten.h>
@@ -15,9 +15,10 @@
 #include <cstdint>
 
 #include "devices/browser/browser_keys.h"
-#include "platform/ega_palette.h"
 #include "devices/common/russian_layout.h"
+#include "devices/common/wait_loop.h"
 #include "devices/common/wait_rule.h"
+#include "platform/ega_palette.h"
 
 namespace snake40 {
 
@@ -261,11 +262,15 @@ EM_JS(void, showNoticeText, (const char* text, int ended), {
 
 // clang-format on
 
-std::int64_t nowMs() {
-  return static_cast<std::int64_t>(std::floor(emscripten_get_now()));
-}
+// The waits keep the browser's clock that never jumps.
+class PageWaitTimer final : public WaitTimer {
+ public:
+  std::int64_t nowMs() override {
+    return static_cast<std::int64_t>(std::floor(emscripten_get_now()));
+  }
+};
 
-class BrowserDevice final : public Device {
+class BrowserDevice final : public Device, private WaitInput {
  public:
   explicit BrowserDevice(std::unique_ptr<PageClock> clock) : clock_(std::move(clock)) {
     if (attachPage() == 0) throw PlatformError("the page has no canvas to draw the game on");
@@ -276,7 +281,7 @@ class BrowserDevice final : public Device {
 
   bool wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) override {
     // The clock starts first: showing the picture never lengthens the wait.
-    WaitClock wait = startWait(waitFor(kind), durationMs, nowMs());
+    WaitClock wait = startWait(waitFor(kind), durationMs, timer_.nowMs());
     present(picture);
     if (waitName(kind) != markedWait_) markWait(waitName(kind));
     markedWait_ = waitName(kind);
@@ -286,7 +291,8 @@ class BrowserDevice final : public Device {
       const Rgb& rgb = egaPalette[picture.caretColour & 15];
       showCaret(picture.caretRow, picture.caretColumn, rgb.red, rgb.green, rgb.blue);
     }
-    runWait(wait, queue);
+    runWait(wait, queue, *this, timer_);
+    showPausedOnce(false);
     if (caret) hideCaret();
     const bool byKey = endedByKey(wait);
     clock_->waitEnded(kind, durationMs, byKey);
@@ -296,8 +302,9 @@ class BrowserDevice final : public Device {
   // Takes the keys that went down; waits only while the machine is paused.
   void collectKeys(KeyQueue& queue) override {
     clock_->pollBegins();
-    WaitClock poll = startWait(WaitFor::keyPoll, 0, nowMs());
-    runWait(poll, queue);
+    WaitClock poll = startWait(WaitFor::keyPoll, 0, timer_.nowMs());
+    runWait(poll, queue, *this, timer_);
+    showPausedOnce(false);
   }
 
   TimeOfDay timeOfDay() override { return clock_->timeOfDay(); }
@@ -307,16 +314,13 @@ class BrowserDevice final : public Device {
   void close() override { stop(); }
 
  private:
-  void runWait(WaitClock& wait, KeyQueue& queue) {
-    for (;;) {
-      takePending(wait, queue);
-      const std::int64_t now = nowMs();
-      if (waitOver(wait, queue.count, now)) break;
-      showPausedOnce(wait.paused);
-      sleepUntilKeyDown(sleepMs(wait, queue.count, now));
-    }
-    showPausedOnce(false);
+  // The wait loop's side of the page: the keys the listener left, and an
+  // asynchronous sleep that a key going down cuts short.
+  void take(WaitClock& wait, KeyQueue& queue) override {
+    takePending(wait, queue);
+    showPausedOnce(wait.paused);
   }
+  void sleep(int timeoutMs) override { sleepUntilKeyDown(timeoutMs); }
 
   // Hands every key that went down to the rule, and queues the presses it lets through.
   void takePending(WaitClock& wait, KeyQueue& queue) {
@@ -330,7 +334,7 @@ class BrowserDevice final : public Device {
         continue;
       const BrowserKey& key = pending.key;
       const bool startWasOn = wait.what == WaitFor::startPause && !wait.keyWentDown;
-      if (keyWentDown(wait, key.down, nowMs())) {
+      if (keyWentDown(wait, key.down, timer_.nowMs())) {
         if (key.use == BrowserKeyUse::press) {
           pushKey(queue, key.press);
           clock_->pressQueued(key.press);
@@ -361,6 +365,7 @@ class BrowserDevice final : public Device {
     detachPage();
   }
 
+  PageWaitTimer timer_;
   std::unique_ptr<PageClock> clock_;
   std::uint32_t rgba_[pixelWidth * pixelHeight] = {};
   ShownMark shown_;

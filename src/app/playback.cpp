@@ -31,22 +31,15 @@ void PlaybackDevice::show(const Picture& picture, WaitKind kind, int durationMs)
   }
 }
 
-void PlaybackDevice::scriptRanOut(const RunEnded& ended) {
+void PlaybackDevice::ranOut() {
   // A script that stops mid-game (a recording cut short) leaves its last
   // picture up for a moment; one that cannot be obeyed ends at once.
-  if (ended.exitStatus == 0 && lastPicture_ != nullptr)
-    show(*lastPicture_, WaitKind::startPause, lastPictureMs);
-  throw ended;
+  if (lastPicture_ != nullptr) show(*lastPicture_, WaitKind::startPause, lastPictureMs);
 }
 
 bool PlaybackDevice::wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) {
   lastPicture_ = &picture;
-  bool endedByKey = false;
-  try {
-    endedByKey = script_.wait(kind, durationMs, picture, queue);
-  } catch (const RunEnded& ended) {
-    scriptRanOut(ended);
-  }
+  const bool endedByKey = script_.wait(kind, durationMs, picture, queue);
   switch (kind) {
     case WaitKind::startPause:
       show(picture, kind, endedByKey ? startEndedByKeyMs : durationMs);
@@ -66,11 +59,7 @@ bool PlaybackDevice::wait(WaitKind kind, int durationMs, const Picture& picture,
 void PlaybackDevice::collectKeys(KeyQueue& queue) {
   shown_.collectKeys(live_);
   endOnEsc();
-  try {
-    script_.collectKeys(queue);
-  } catch (const RunEnded& ended) {
-    scriptRanOut(ended);
-  }
+  script_.collectKeys(queue);
 }
 
 }  // namespace snake40

@@ -13,9 +13,14 @@
 
 namespace snake40 {
 
-class PlaybackDevice final : public Device {
+class PlaybackDevice final : public Device, replay::ScriptWatcher {
  public:
-  PlaybackDevice(replay::ScriptedDevice& script, Device& shown) : script_(script), shown_(shown) {}
+  PlaybackDevice(replay::ScriptedDevice& script, Device& shown) : script_(script), shown_(shown) {
+    script_.setWatcher(this);
+  }
+  ~PlaybackDevice() override { script_.setWatcher(nullptr); }
+  PlaybackDevice(const PlaybackDevice&) = delete;
+  PlaybackDevice& operator=(const PlaybackDevice&) = delete;
 
   bool wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) override;
   void collectKeys(KeyQueue& queue) override;
@@ -31,7 +36,9 @@ class PlaybackDevice final : public Device {
  private:
   void show(const Picture& picture, WaitKind kind, int durationMs);
   void endOnEsc();
-  [[noreturn]] void scriptRanOut(const RunEnded& ended);
+  // A played script shows no dumps.
+  void dump(const replay::Script&, const replay::ScriptLine&) override {}
+  void ranOut() override;
 
   replay::ScriptedDevice& script_;
   Device& shown_;

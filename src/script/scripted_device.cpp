@@ -100,6 +100,7 @@ void ScriptedDevice::readLines(Need need, KeyQueue& queue) {
     }
   }
   // The script has run out: the program is abandoned where it stands.
+  if (watcher_ != nullptr) watcher_->ranOut();
   throw RunEnded{0};
 }
 
@@ -125,7 +126,7 @@ void ScriptedDevice::obey(const ScriptLine& line) {
     case Command::colours:
     case Command::state:
     case Command::png:
-      if (dumps_ != nullptr) dumps_->dump(script_, line);
+      if (watcher_ != nullptr) watcher_->dump(script_, line);
       break;
     case Command::set: {
       const std::int32_t value = line.numbers[0];

@@ -18,23 +18,28 @@
 
 namespace snake40::replay {
 
-// Whoever shows a scripted run's screen, colours, state and pictures: the
-// replay tool. A run without one (the game's --play) passes those lines by.
-class ScriptDumps {
+// Whoever watches a scripted run: the replay tool shows its screen,
+// colours, state and pictures; the game's --play holds the last picture up
+// when the script runs out. A run watched by nobody passes dump lines by.
+class ScriptWatcher {
  public:
-  virtual ~ScriptDumps() = default;
+  virtual ~ScriptWatcher() = default;
   // A screen, colours, state or png line, obeyed where it stands; ends the
   // run with RunEnded when what it shows cannot be written.
   virtual void dump(const Script& script, const ScriptLine& line) = 0;
+  // The script has no more lines where the game needs one: the run ends
+  // with RunEnded{0} as soon as this returns.
+  virtual void ranOut() {}
 };
 
 class ScriptedDevice : public Device {
  public:
   // Prints the run's own lines ("over N", "new game", "end") on out, when
-  // given; hands the dump lines to dumps, when given.
+  // given; tells watcher of the dump lines and the script's end, when given.
   explicit ScriptedDevice(const Script& script, std::FILE* out = nullptr,
-                          ScriptDumps* dumps = nullptr)
-      : script_(script), out_(out), dumps_(dumps) {}
+                          ScriptWatcher* watcher = nullptr)
+      : script_(script), out_(out), watcher_(watcher) {}
+  void setWatcher(ScriptWatcher* watcher) { watcher_ = watcher; }
 
   bool wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) override;
   void collectKeys(KeyQueue& queue) override;
@@ -62,7 +67,7 @@ class ScriptedDevice : public Device {
 
   const Script& script_;
   std::FILE* out_;
-  ScriptDumps* dumps_;
+  ScriptWatcher* watcher_;
   std::size_t next_ = 0;
   bool started_ = false;  // the start pause has run
   bool inGame_ = false;   // frames run; the flash of a game over ends them

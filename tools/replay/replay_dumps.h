@@ -9,7 +9,7 @@
 
 namespace snake40::replay {
 
-class ReplayDumps final : public ScriptDumps {
+class ReplayDumps final : public ScriptWatcher {
  public:
   // Prints on out; the pictures of png lines go into the folder pngDir.
   explicit ReplayDumps(std::FILE* out, std::string pngDir = {})

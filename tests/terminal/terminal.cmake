@@ -5,11 +5,13 @@ add_executable(terminal_keys_tests ${CMAKE_CURRENT_LIST_DIR}/terminal_keys_test.
 target_link_libraries(terminal_keys_tests PRIVATE snake40_terminal_keys GTest::gtest_main)
 gtest_discover_tests(terminal_keys_tests)
 # The device's other pure parts: colours, strings and cursor moves, the
-# painter's output, the signals it catches.
+# painter's output, the signals it catches; and its waits on a
+# pseudo-terminal, on a stepped clock.
 add_executable(terminal_device_tests
   ${CMAKE_CURRENT_LIST_DIR}/terminal_colours_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal_painter_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal_signals_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_wait_test.cpp
 )
 target_link_libraries(terminal_device_tests PRIVATE snake40_terminal GTest::gtest_main)
 gtest_discover_tests(terminal_device_tests)

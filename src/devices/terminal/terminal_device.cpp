@@ -650,7 +650,11 @@ bool haveTerminal() {
 
 std::unique_ptr<Device> openTerminalDevice() {
   static SystemWaitTimer systemTimer;
-  return std::make_unique<TerminalDevice>(systemTimer);
+  return openTerminalDevice(systemTimer);
+}
+
+std::unique_ptr<Device> openTerminalDevice(WaitTimer& timer) {
+  return std::make_unique<TerminalDevice>(timer);
 }
 
 }  // namespace snake40

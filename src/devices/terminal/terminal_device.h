@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "devices/common/wait_loop.h"
 #include "platform/device.h"
 
 namespace snake40 {
@@ -15,6 +16,8 @@ namespace snake40 {
 // when they are not a terminal or it is smaller than 40x25. The terminal is
 // given back as it was when the device is destroyed, on every way out.
 std::unique_ptr<Device> openTerminalDevice();
+// The same, its waits kept on the clock given (a test's), which outlives it.
+std::unique_ptr<Device> openTerminalDevice(WaitTimer& timer);
 
 // True when standard input and output are both a terminal.
 bool haveTerminal();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <utility>
 
 #include "devices/common/system_clock.h"
 #include "devices/common/wait_rule.h"

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "platform/null_device.h"
 #include "devices/common/system_clock.h"
+#include "platform/null_device.h"
 
 namespace snake40::bench {
 

@@ -7,8 +7,8 @@
 #include <ctime>
 
 #include "bench/bench_screen.h"
-#include "platform/clock.h"
 #include "devices/common/system_clock.h"
+#include "platform/clock.h"
 
 namespace snake40::bench {
 namespace {

@@ -3,10 +3,10 @@
 
 #include <string_view>
 
+#include "devices/common/system_clock.h"
 #include "game/game.h"
 #include "platform/clock.h"
 #include "platform/pc_keys.h"
-#include "devices/common/system_clock.h"
 #include "snake/snake.h"
 
 namespace snake40::alloc {

@@ -1,9 +1,9 @@
 // browser_keys.cpp -- the page's key names and typed characters as PC key presses
 #include "devices/browser/browser_keys.h"
 
+#include "devices/common/russian_layout.h"
 #include "platform/cp866.h"
 #include "platform/pc_keys.h"
-#include "devices/common/russian_layout.h"
 
 namespace snake40 {
 

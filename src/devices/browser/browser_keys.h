@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/device.h"
 #include "devices/common/wait_rule.h"
+#include "platform/device.h"
 
 namespace snake40 {
 

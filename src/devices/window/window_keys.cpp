@@ -1,9 +1,9 @@
 // window_keys.cpp -- SDL's key events as the PC keyboard would have given them
 #include "devices/window/window_keys.h"
 
+#include "devices/common/russian_layout.h"
 #include "platform/cp866.h"
 #include "platform/pc_keys.h"
-#include "devices/common/russian_layout.h"
 
 namespace snake40 {
 

@@ -158,6 +158,25 @@ TEST(Recording, RestlessGamesReplayWaitForWait) {
   std::printf("%ld frames recorded and replayed\n", frames);
 }
 
+// The recorder only passes the calls on: the player's games go as they go
+// unrecorded, reading for reading and key for key.
+TEST(Recording, TheGamePlaysAsItDoesUnrecorded) {
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE("player seed " + std::to_string(seed));
+    PlayerDevice::Habits habits;
+    habits.games = 2;
+    PlayerDevice recorded(seed, habits);
+    const std::string path = temporaryPath("transparent");
+    RecordFile file;
+    const Ending played = record(recorded, path, file);
+    std::remove(path.c_str());
+    PlayerDevice alone(seed, habits);
+    EXPECT_EQ(runProgram(alone, consoleFont()), played.status);
+    EXPECT_EQ(shownNow(WaitKind::framePause), played.last);
+    EXPECT_EQ(firstDifference(recorded.trace(), alone.trace()), -1);
+  }
+}
+
 // A run ended by a signal, in a frame pause or at the question: the script
 // plays to the last whole frame, and the replay stops on the picture the
 // player saw last.

@@ -250,8 +250,6 @@ class TerminalWriter final : public TerminalOutput {
 class TerminalDevice final : public Device, private WaitInput {
  public:
   explicit TerminalDevice(WaitTimer& timer);
-  // The terminal given back; the owners below give back the rest.
-  ~TerminalDevice() override { releaseTerminal(); }
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
 
@@ -324,6 +322,19 @@ class TerminalDevice final : public Device, private WaitInput {
   bool noticeShown_ = false;
   bool caretShown_ = false;
   int rows_ = 0, columns_ = 0;  // the terminal's size
+
+  // The terminal taken: given back when this goes, first of all, while the
+  // strings and the writer it needs are still there.
+  struct Hold {
+    TerminalDevice* device = nullptr;
+    Hold() = default;
+    ~Hold() {
+      if (device != nullptr) device->releaseTerminal();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+  };
+  Hold hold_;
 };
 
 TerminalDevice::TerminalDevice(WaitTimer& timer) : timer_(timer) {
@@ -339,11 +350,12 @@ TerminalDevice::TerminalDevice(WaitTimer& timer) : timer_(timer) {
   if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 
   // The handlers go in before the terminal changes: from then on every way
-  // out gives it back. Nothing after the terminal is taken can fail.
+  // out gives it back.
   signals_.emplace();
   openDescription();
   readDescription(std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
   watch_.emplace();
+  hold_.device = this;
   takeTerminal();
 }
 

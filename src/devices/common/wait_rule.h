@@ -1,9 +1,10 @@
 // wait_rule.h -- when each of the game's waits ends, and the PC's Pause key
 //
-// Every device runs its waits by this one rule; only how it sleeps and how
-// it learns of keys is its own. A device starts a WaitClock when a wait (or
-// a key poll) begins, tells it of every key that goes down, queues the press
-// when it says so, and sleeps for at most sleepMs before asking again.
+// Every device runs its waits by this one rule, in the one loop of
+// wait_loop.h; only how it sleeps and how it learns of keys is its own. A
+// wait starts a WaitClock, the device tells it of every key that goes down
+// and queues the press when it says so, and the loop sleeps for at most
+// sleepMs before asking again.
 //
 // The Pause key belongs to the machine, not to the keyboard the game reads:
 // it never reaches the buffer and never ends the start pause. While paused

@@ -20,16 +20,13 @@ namespace snake40 {
 namespace {
 
 // clang-format off
-EM_JS(int, testClockSetting, (int which), {
+EM_JS(void, testClockText, (char* text, int room), {
   const query = new URLSearchParams(location.search);
-  if (which == 0) {
-    const text = query.get('clock') || '00:00:00.00';
-    const fields = text.split(/[:.]/).map((field) => field.length == 2 ? Number(field) : NaN);
-    if (text.length != 11 || fields.length != 4 || fields.some((field) => !(field >= 0)) ||
-        fields[0] > 23 || fields[1] > 59 || fields[2] > 59)
-      return -1;
-    return ((fields[0] * 60 + fields[1]) * 60 + fields[2]) * 100 + fields[3];
-  }
+  stringToUTF8(query.get('clock') || '00:00:00.00', text, room);
+});
+
+EM_JS(int, testPace, (), {
+  const query = new URLSearchParams(location.search);
   const pace = Number(query.get('pace') || '0');
   return Number.isInteger(pace) && pace >= 0 && pace <= 100000 ? pace : -1;
 });
@@ -40,9 +37,17 @@ EM_JS(void, testRecord, (const char* kind, const char* detail), {
 });
 // clang-format on
 
+// The page's ?clock=, read as a script's clock line reads it.
+std::int64_t testClockSetting() {
+  char text[16] = {};  // a longer text is cut, and still refused
+  testClockText(text, sizeof text);
+  std::int32_t hundredths = 0;
+  return parseReadingText(text, hundredths) ? hundredths : -1;
+}
+
 class TestClock final : public PageClock {
  public:
-  TestClock() : hundredths_(testClockSetting(0)), paceHundredths_(testClockSetting(1)) {
+  TestClock() : hundredths_(testClockSetting()), paceHundredths_(testPace()) {
     if (hundredths_ < 0 || paceHundredths_ < 0)
       throw PlatformError("the test page wants ?clock=HH:MM:SS.CC&pace=N (0 to 100000)");
   }

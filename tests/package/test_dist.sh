@@ -46,10 +46,11 @@ while IFS= read -r file; do
 done <"$work/tracked"
 echo "test_dist: $name.tar.gz holds exactly the $(wc -l <"$work/tracked") tracked files"
 
-# The unpacked release on its own: its build and every test.
-make -C "$tree" test
+# The unpacked release on its own: its build and every test, in its own build/
+# whatever BUILD the make that runs this was given.
+make -C "$tree" BUILD=build test
 answer=$("$tree/build/snake40" --version | head -n 1)
 [ "$answer" = "snake40 $version" ] || fail "the unpacked tree's snake40 says \"$answer\", not snake40 $version"
-if make -C "$tree" dist >"$work/dist.log" 2>&1; then fail "make dist packed a tree that is no git checkout"; fi
+if make -C "$tree" BUILD=build dist >"$work/dist.log" 2>&1; then fail "make dist packed a tree that is no git checkout"; fi
 grep -q "is not a git checkout" "$work/dist.log" || fail "make dist failed otherwise: $(cat "$work/dist.log")"
 echo "test_dist: $name.tar.gz builds and passes its own make test"

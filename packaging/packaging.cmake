@@ -2,7 +2,7 @@
 # the desktop entry and the AppStream entry, the icons drawn from the game's
 # font, the copyright and the changelog, and the Debian package (cpack -G DEB).
 # The two programs' install rules sit beside them (src/app/app.cmake,
-# tools/replay/replay.cmake), into SNAKE40_INSTALL_GAMESDIR.
+# tools/replay/replay_tool.cmake), into SNAKE40_INSTALL_GAMESDIR.
 include(GNUInstallDirs)
 
 set(SNAKE40_APP_ID "io.github.snake40.snake40" CACHE STRING

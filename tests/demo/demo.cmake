@@ -7,7 +7,7 @@ add_executable(demo_tests
   demo/playback_test.cpp
 )
 target_include_directories(demo_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(demo_tests PRIVATE snake40_recorder snake40_playback snake40_fontfile
+target_link_libraries(demo_tests PRIVATE snake40_player snake40_recorder snake40_playback snake40_fontfile
                       GTest::gtest_main)
 gtest_discover_tests(demo_tests)
 

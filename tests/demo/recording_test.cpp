@@ -131,7 +131,7 @@ TEST(Recording, RestlessGamesReplayWaitForWait) {
   long frames = 0;
   for (unsigned seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE("player seed " + std::to_string(seed));
-    PlayerDevice::Habits habits;
+    player::Habits habits = player::restless();
     habits.games = 3;
     // Some runs cross midnight.
     if (seed % 5 == 0) habits.startHundredths = 8640000 - 3000;
@@ -163,7 +163,7 @@ TEST(Recording, RestlessGamesReplayWaitForWait) {
 TEST(Recording, TheGamePlaysAsItDoesUnrecorded) {
   for (unsigned seed = 1; seed <= 10; ++seed) {
     SCOPED_TRACE("player seed " + std::to_string(seed));
-    PlayerDevice::Habits habits;
+    player::Habits habits = player::restless();
     habits.games = 2;
     PlayerDevice recorded(seed, habits);
     const std::string path = temporaryPath("transparent");
@@ -181,19 +181,14 @@ TEST(Recording, TheGamePlaysAsItDoesUnrecorded) {
 // plays to the last whole frame, and the replay stops on the picture the
 // player saw last.
 TEST(Recording, ARunCutShortReplaysToItsLastWholeFrame) {
-  struct Cut {
-    long framePause, keyWait;
-  };
   for (const Cut cut :
        {Cut{1, -1}, Cut{2, -1}, Cut{57, -1}, Cut{230, -1}, Cut{-1, 1}, Cut{-1, 4}, Cut{-1, 9}}) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", cut at frame pause " +
                    std::to_string(cut.framePause) + " or key wait " + std::to_string(cut.keyWait));
-      PlayerDevice::Habits habits;
+      player::Habits habits = player::restless();
       habits.games = 20;
-      habits.endAtFramePause = cut.framePause;
-      habits.endAtKeyWait = cut.keyWait;
-      PlayerDevice player(seed, habits);
+      PlayerDevice player(seed, habits, cut);
       const std::string path = temporaryPath("cut");
       RecordFile file;
       const Ending played = record(player, path, file);
@@ -227,10 +222,8 @@ TEST(Recording, ARunCutShortReplaysToItsLastWholeFrame) {
 // A steady machine and a player who presses little: a small script, line
 // for line as the replay format writes it.
 TEST(Recording, ASteadyGameIsAFewLines) {
-  PlayerDevice::Habits habits;
+  player::Habits habits = player::noKeys(player::steadyClock(player::restless()));
   habits.games = 0;
-  habits.steadyClock = true;
-  habits.keys = false;
   PlayerDevice player(7, habits);
   const std::string path = temporaryPath("steady");
   RecordFile file;
@@ -260,7 +253,7 @@ TEST(Recording, ASteadyGameIsAFewLines) {
 }
 
 TEST(Recording, ADiskThatFillsUpStopsTheRecordingNotTheGame) {
-  PlayerDevice::Habits habits;
+  player::Habits habits = player::restless();
   habits.games = 2;
   PlayerDevice onFullDisk(3, habits);
   RecordFile full;
@@ -282,7 +275,8 @@ TEST(Recording, ADiskThatFillsUpStopsTheRecordingNotTheGame) {
 // while the game still runs.
 class SlowPlayer : public PlayerDevice {
  public:
-  SlowPlayer(const std::string& path, Habits habits) : PlayerDevice(1, habits), path_(path) {}
+  SlowPlayer(const std::string& path, const player::Habits& habits)
+      : PlayerDevice(1, habits), path_(path) {}
   bool wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) override {
     if (kind == WaitKind::framePause) {
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -300,9 +294,7 @@ class SlowPlayer : public PlayerDevice {
 };
 
 TEST(Recording, WhatWasPlayedIsOnDiskWithinASecond) {
-  PlayerDevice::Habits habits;
-  habits.steadyClock = true;
-  habits.keys = false;
+  const player::Habits habits = player::noKeys(player::steadyClock(player::restless()));
   const std::string path = temporaryPath("slow");
   SlowPlayer player(path, habits);
   RecordFile file;

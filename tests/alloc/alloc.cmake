@@ -9,7 +9,7 @@ if(NOT SNAKE40_SANITIZE)
   )
   target_include_directories(alloc_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(alloc_tests PRIVATE
-    snake40_game snake40_fontfile snake40_systemclock snake40_recorder GTest::gtest_main)
+    snake40_player snake40_fontfile snake40_systemclock snake40_recorder GTest::gtest_main)
   # The names in the call stacks of a reported allocation.
   set_target_properties(alloc_tests PROPERTIES ENABLE_EXPORTS ON)
   gtest_discover_tests(alloc_tests)

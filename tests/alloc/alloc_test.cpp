@@ -1,10 +1,10 @@
 // alloc_test.cpp -- no heap allocation while the game runs
 //
 // The real program, runProgram, plays 10,000 frames of busy games on the busy
-// device: keys streamed in, the clock going on, crates, rounds, bullets,
-// bombs, prizes and effects, every list at its room once a game, the snake
-// at its room of 200, several game overs answered "д" and a last "н". From
-// the end of the first frame to the program's end nothing may be allocated.
+// device, the made-up player round a square: keys streamed in, the clock going on, crates, rounds,
+// bullets, bombs, prizes and effects, every list at its room once a game, the snake at its room of
+// 200, several game overs answered "д" and a last "н". From the end of the first frame to the
+// program's end nothing may be allocated.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

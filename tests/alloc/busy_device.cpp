@@ -1,37 +1,44 @@
-// busy_device.cpp -- steering, laying things in the snake's way, answering the question
+// busy_device.cpp -- the player round a square, and things laid in the snake's way
 #include "alloc/busy_device.h"
 
 #include <string_view>
 
 #include "devices/common/system_clock.h"
 #include "game/game.h"
-#include "platform/clock.h"
-#include "platform/pc_keys.h"
 #include "snake/snake.h"
 
 namespace snake40::alloc {
 
 namespace {
 
-constexpr KeyPress up = pcKey::up, down = pcKey::down, left = pcKey::left, right = pcKey::right;
-constexpr KeyPress space = pcKey::space, enter = pcKey::enter, backspace = pcKey::backspace,
-                   home = pcKey::home, end = pcKey::end;
-constexpr KeyPress yes{0xA4, 38}, no{0xAD, 21}, comma{',', 51}, letterX{'x', 45};
+// The player's habits for the run: round the square, five cells each way
+// from column 19 row 12, firing; a game ended after 1400 frames unless a
+// bomb ends it first; the question answered one key at a time, edited,
+// sometimes with two answers on its line; a clock that keeps time.
+player::Habits busyHabits(long framesToRun) {
+  player::Habits habits = player::steadyClock(player::restless());
+  habits.course = player::Course::square;
+  habits.sideFrames = 5;
+  habits.fireFrame = 2;
+  habits.gameFrames = 1400;
+  habits.lastFrame = framesToRun;
+  habits.frameKeysPercent = habits.flashKeysPercent = 0;
+  // A key ends the start pause at once and is the first key of play.
+  habits.startWholePercent = 0;
+  habits.startKeysPercent = 100;
+  habits.startsRight = true;
+  habits.startKeysMax = 1;
+  habits.startKeyMs = 700;
+  habits.startLateMsMax = 0;
+  habits.games = -1;
+  habits.twoAnswersOneIn = 3;
+  habits.typedAtOnce = 1;
+  habits.answerLateMsMax = 0;
+  return habits;
+}
 
-// The answers, in turn: plain; typed over and edited; refused once because
-// the line holds two answers, then given again.
-constexpr KeyPress plainYes[] = {yes, enter};
-constexpr KeyPress editedYes[] = {letterX, backspace, left, up, home, end, yes, enter};
-constexpr KeyPress twoAnswersThenYes[] = {yes, comma, yes, enter, yes, enter};
-constexpr KeyPress finalNo[] = {no, enter};
-
-// Round the square: five cells each way from column 19 row 12, heading right.
-constexpr KeyPress turns[4] = {right, up, left, down};
-constexpr long sideFrames = 5;
-// A game is ended after this many frames, unless a bomb ends it first.
-constexpr long gameFrames = 1400;
-
-constexpr std::int64_t dayMs = 24LL * 60 * 60 * 1000;
+// The seed of a run whose answers hold an Up (a beep) and two answers on a line.
+constexpr std::uint32_t busySeed = 1;
 
 void ahead(const GameState& state, int cells, int& column, int& row) {
   int columnChange = 0, rowChange = 0;
@@ -57,93 +64,55 @@ int most(int seen, int now) {
 }  // namespace
 
 BusyDevice::BusyDevice(long framesToRun, void (*onFirstFrameDone)(), void (*onClose)())
-    : framesToRun_(framesToRun), onFirstFrameDone_(onFirstFrameDone), onClose_(onClose) {}
+    : SeededPlayingDevice(busyHabits(framesToRun), busySeed),
+      onFirstFrameDone_(onFirstFrameDone),
+      onClose_(onClose) {}
 
 TimeOfDay BusyDevice::timeOfDay() {
   // The real clock is read too, so its cached offset is part of the run.
   const TimeOfDay real = localTimeOfDay();
   if (real.hours >= 0 && real.hours < 24) ++figures_.realClockReads;
-  return timeOfDayAt(clockMs_ / 10);
+  return SeededPlayingDevice::timeOfDay();
 }
 
 bool BusyDevice::wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) {
-  switch (kind) {
-    case WaitKind::startPause:
-      // A key ends the pause at once and is the first key of play.
-      clockMs_ = (clockMs_ + 700) % dayMs;
-      pushKey(queue, right);
-      stage_ = Stage::playing;
-      return true;
-    case WaitKind::framePause:
-      clockMs_ = (clockMs_ + durationMs) % dayMs;
-      ++frameOfGame_;
-      ++figures_.frames;
-      return false;
-    case WaitKind::flashFill:
-      clockMs_ = (clockMs_ + durationMs) % dayMs;
-      if (stage_ == Stage::playing) {
-        stage_ = Stage::asking;
-        ++figures_.gamesOver;
-        startAnswer();
-      }
-      return false;
-    case WaitKind::keyWait:
-      clockMs_ = (clockMs_ + 150) % dayMs;
-      for (int row = 0; row < screenRows && !figures_.sawRedo; ++row) {
-        char text[screenColumns];
-        for (int column = 0; column < screenColumns; ++column)
-          text[column] = static_cast<char>(picture.cells[row][column].character);
-        figures_.sawRedo =
-            std::string_view(text, sizeof text).find("Redo from start") != std::string_view::npos;
-      }
-      if (answerAt_ >= answerLength_) {
-        // The question asked for more than the answer holds: end the run.
-        figures_.answerRanOut = true;
-        throw RunEnded{3};
-      }
-      pushKey(queue, answer_[answerAt_++]);
-      return true;
+  if (kind == WaitKind::keyWait) {
+    for (int row = 0; row < screenRows && !figures_.sawRedo; ++row) {
+      char text[screenColumns];
+      for (int column = 0; column < screenColumns; ++column)
+        text[column] = static_cast<char>(picture.cells[row][column].character);
+      figures_.sawRedo =
+          std::string_view(text, sizeof text).find("Redo from start") != std::string_view::npos;
+    }
   }
-  return false;
+  return SeededPlayingDevice::wait(kind, durationMs, picture, queue);
 }
 
-void BusyDevice::startAnswer() {
-  if (figures_.frames >= framesToRun_) {
-    answer_ = finalNo;
-    answerLength_ = sizeof finalNo / sizeof finalNo[0];
-  } else if (figures_.gamesOver % 3 == 1) {
-    answer_ = plainYes;
-    answerLength_ = sizeof plainYes / sizeof plainYes[0];
-  } else if (figures_.gamesOver % 3 == 2) {
-    answer_ = editedYes;
-    answerLength_ = sizeof editedYes / sizeof editedYes[0];
-  } else {
-    answer_ = twoAnswersThenYes;
-    answerLength_ = sizeof twoAnswersThenYes / sizeof twoAnswersThenYes[0];
-  }
-  answerAt_ = 0;
+const BusyFigures& BusyDevice::figures() {
+  const player::Player& played = player();
+  figures_.frames = played.seam().frames();
+  figures_.gamesOver = played.seam().gamesOver();
+  figures_.answerRanOut = played.answersRanOut() > 0;
+  return figures_;
 }
 
 void BusyDevice::collectKeys(KeyQueue& queue) {
-  if (stage_ == Stage::beforeStart) return;  // the call just before the start pause
-  if (stage_ == Stage::asking) {
-    // The answer was "д": this is the first key poll of the new game.
-    stage_ = Stage::playing;
-    frameOfGame_ = 0;
-    ending_ = false;
+  SeededPlayingDevice::collectKeys(queue);
+  const player::SeamTracker& seam = player().seam();
+  if (seam.phase() == player::Phase::beforeStart) return;  // the call just before the start pause
+  if (seam.newGame()) {
     const GameState& state = gameState();
     lastBombs_ = state.bombs.count;
     lastAmmo_ = state.ammo;
     lastPrizes_ = state.prizes.count;
   }
   // The first frame is over when the second one polls the keys.
-  if (figures_.frames == 1 && !firstFrameDone_) {
+  if (seam.frames() == 1 && !firstFrameDone_) {
     firstFrameDone_ = true;
     if (onFirstFrameDone_ != nullptr) onFirstFrameDone_();
   }
   watch();
   lay();
-  steer(queue);
 }
 
 void BusyDevice::watch() {
@@ -162,16 +131,17 @@ void BusyDevice::watch() {
 
 void BusyDevice::lay() {
   GameState& state = gameState();
-  const long f = frameOfGame_;
+  const long f = player().seam().framesOfGame();
+  const bool ending = player().ending();
   int column = 0, row = 0;
   ahead(state, 2, column, row);
-  if (!ending_ && inside(column, row) && !hasBomb(state, column, row)) {
+  if (!ending && inside(column, row) && !hasBomb(state, column, row)) {
     if (f % 7 == 1 && !isFull(state.bananas)) append(state.bananas, Banana{column, row});
     if (f % 20 == 3 && !isFull(state.crates))
       append(state.crates, AmmoCrate{column, row, static_cast<std::int32_t>(1 + laid_++ % 9)});
   }
   ahead(state, 1, column, row);
-  if (!ending_ && f % 20 == 11 && inside(column, row) && !hasBomb(state, column, row) &&
+  if (!ending && f % 20 == 11 && inside(column, row) && !hasBomb(state, column, row) &&
       !isFull(state.prizes)) {
     // Every kind in turn, the one that clears the field only now and then,
     // so the effects can reach their room in between. The cell ahead is
@@ -205,20 +175,6 @@ void BusyDevice::lay() {
   lastBombs_ = state.bombs.count;
   lastAmmo_ = state.ammo;
   lastPrizes_ = state.prizes.count;
-}
-
-void BusyDevice::steer(KeyQueue& queue) {
-  const long f = frameOfGame_;
-  if (ending_) return;
-  if (f >= gameFrames || figures_.frames >= framesToRun_) {
-    // Up from anywhere in the square reaches row 0 within 13 frames.
-    pushKey(queue, up);
-    ending_ = true;
-  } else if (f > 0 && f % sideFrames == 0) {
-    pushKey(queue, turns[f / sideFrames % 4]);
-  } else if (f % sideFrames == 2) {
-    pushKey(queue, space);
-  }
 }
 
 void BusyDevice::close() {

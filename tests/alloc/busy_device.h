@@ -1,16 +1,17 @@
-// busy_device.h -- a device that plays a long, crowded run of games by itself
+// busy_device.h -- the made-up player's long, crowded run of games
 //
-// It steers the snake round a small square in the middle of the field, fires
-// as it goes, and between frames lays crates, bananas and prizes in the
-// snake's way, bombs in the bullets' lanes, and fills every list to its room
-// once a game. Each game is ended by steering into the top edge; the question
-// is answered "д" in a few ways (plain, edited, refused once as "Redo from
-// start"), and "н" once the run has had its frames.
+// The player steers the snake round a small square in the middle of the
+// field and fires as it goes; between frames this device lays crates,
+// bananas and prizes in the snake's way, bombs in the bullets' lanes, and
+// fills every list to its room once a game. Each game is ended by steering
+// into the top edge; the question is answered "д" (typed over and edited,
+// or refused once as "Redo from start"), and "н" once the run has had its
+// frames.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/null_device.h"
+#include "player/player.h"
 
 namespace snake40::alloc {
 // What the run went through, so the test can tell it was busy.
@@ -34,7 +35,7 @@ struct BusyFigures {
   bool answerRanOut = false;
 };
 
-class BusyDevice : public NullDevice {
+class BusyDevice : public player::SeededPlayingDevice {
  public:
   // framesToRun: the frames played before the run's last game is ended and
   // the question answered "н". onFirstFrameDone: called once, when the
@@ -47,32 +48,20 @@ class BusyDevice : public NullDevice {
   void beep() override { ++figures_.beeps; }
   void close() override;
 
-  const BusyFigures& figures() const { return figures_; }
+  const BusyFigures& figures();
 
  private:
-  enum class Stage { beforeStart, playing, asking };
-
   void watch();
   void lay();
-  void steer(KeyQueue& queue);
-  void startAnswer();
 
-  long framesToRun_;
   void (*onFirstFrameDone_)();
   void (*onClose_)();
-  Stage stage_ = Stage::beforeStart;
-  std::int64_t clockMs_ = 12LL * 60 * 60 * 1000;  // noon
-  long frameOfGame_ = 0;                          // frames this game has run
-  bool ending_ = false;                           // heading for the edge
-  long laid_ = 0;                                 // crates laid so far, to vary their rounds
+  long laid_ = 0;  // crates laid so far, to vary their rounds
   long prizesLaid_ = 0;
   bool firstFrameDone_ = false;
   int lastBombs_ = 0;
   int lastAmmo_ = 0;
   int lastPrizes_ = 0;
-  const KeyPress* answer_ = nullptr;
-  int answerLength_ = 0;
-  int answerAt_ = 0;
   BusyFigures figures_;
 };
 

@@ -39,6 +39,8 @@ class Player {
 
   const SeamTracker& seam() const { return seam_; }
   const Habits& habits() const { return habits_; }
+  // Heading for the edge (or, on the clear course, straight on to the end).
+  bool ending() const { return ending_; }
   int answersGiven() const { return answersGiven_; }
   // Key waits that found the answer typed and the question still asking.
   int answersRanOut() const { return answersRanOut_; }

@@ -6,6 +6,8 @@
 // moves one cell costs next to nothing. Keys come from SDL's key and text
 // events (window_keys), the beep from window_sound, the fixes for what
 // desktops do from desktop; every wait runs in the devices' one wait loop.
+// Each of what the window takes from the system has one owner, all of them
+// held in one record that close() or any way out gives back.
 #include "devices/window/window_device.h"
 
 #include <cstdint>
@@ -69,17 +71,109 @@ std::string titleFor(bool cyrillic, bool paused) {
   return title;
 }
 
-class WindowDevice final : public Device, private WaitInput {
+// SDL's video, started for as long as this lives. A lost X server takes the
+// video with it: SDL is then left as the broken connection left it, since
+// the program is on its way out.
+class StartedVideo {
  public:
-  WindowDevice(const Sdl& sdl, WaitTimer& timer) : sdl_(sdl), timer_(timer) {
+  StartedVideo(const Sdl& sdl, SignalWatch& signals);
+  ~StartedVideo() {
+    signals_.stop();  // its thread pushes SDL events: it ends before SDL does
+    if (xDisplayLost()) return;
     try {
-      open();
-    } catch (...) {
-      release();
-      throw;
+      sdl_.SDL_Quit();
+    } catch (const PlatformError&) {
+      // the server went away just now, as SDL gave it back
     }
   }
-  ~WindowDevice() override { release(); }
+  StartedVideo(const StartedVideo&) = delete;
+  StartedVideo& operator=(const StartedVideo&) = delete;
+
+ private:
+  const Sdl& sdl_;
+  SignalWatch& signals_;
+};
+
+StartedVideo::StartedVideo(const Sdl& sdl, SignalWatch& signals) : sdl_(sdl), signals_(signals) {
+  sdl_.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl_.SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window's pixels go to the display as they are: a 3D pipeline would
+  // cost more for the few cells a frame changes, and on a machine without a
+  // graphics card it is drawn by the processor.
+  sdl_.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Xlib's handlers are the process's from here on: Xlib may call them until exit.
+  passLateWakeUps();
+  keepToTheNamedScreen(sdl_);
+  // SDL_VIDEODRIVER set by hand is obeyed as SDL always does.
+  const bool driverChosen = environmentSet("SDL_VIDEODRIVER");
+  if (!driverChosen) sdl_.SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDriversToTry().c_str());
+  if (sdl_.SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const std::string why = sdlError(sdl_);
+    if (driverChosen) throw PlatformError("no graphical display (" + why + ")");
+    if (environmentSet("DISPLAY"))
+      throw PlatformError("no graphical display at DISPLAY=" + oneLine(std::getenv("DISPLAY")) +
+                          " (" + why + ")");
+    if (environmentSet("WAYLAND_DISPLAY")) throw PlatformError("no Wayland display (" + why + ")");
+    throw PlatformError("no graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+  }
+  leaveWhenDisplayLost();
+}
+
+// The window itself, open for as long as this lives; a lost X server took it
+// with it.
+class OpenWindow {
+ public:
+  explicit OpenWindow(const Sdl& sdl);
+  ~OpenWindow() {
+    if (xDisplayLost()) return;
+    try {
+      sdl_.SDL_DestroyWindow(window_);
+    } catch (const PlatformError&) {
+      // the server went away just now, as the window was given back
+    }
+  }
+  OpenWindow(const OpenWindow&) = delete;
+  OpenWindow& operator=(const OpenWindow&) = delete;
+  SDL_Window* get() const { return window_; }
+
+ private:
+  const Sdl& sdl_;
+  SDL_Window* window_ = nullptr;
+};
+
+OpenWindow::OpenWindow(const Sdl& sdl) : sdl_(sdl) {
+  int width = openingSizes[0][0], height = openingSizes[0][1];
+  SDL_Rect desk{};
+  if (sdl_.SDL_GetDisplayUsableBounds(0, &desk) == 0) {
+    for (const auto& size : openingSizes) {
+      width = size[0];
+      height = size[1];
+      if (size[0] + frameAllowance <= desk.w && size[1] + frameAllowance <= desk.h) break;
+    }
+  }
+  window_ = sdl_.SDL_CreateWindow(titleFor(false, false).c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
+  if (window_ == nullptr) throw PlatformError("cannot open the window (" + sdlError(sdl_) + ")");
+  sdl_.SDL_SetWindowMinimumSize(window_, minimumWidth, minimumHeight);
+}
+
+// What the window takes from the system, each with its owner, in the order
+// it is taken; given back in the reverse order, at close() or on any way out.
+struct WindowHold {
+  explicit WindowHold(const Sdl& sdl)
+      : signals(sdl), video(sdl, signals), sound(sdl), window(sdl) {}
+  // Before SDL starts a thread of its own: they all keep the signals blocked.
+  SignalWatch signals;
+  StartedVideo video;
+  // The sound system is looked for before the window takes keys and text,
+  // so that the first beep does not stop to do it.
+  WindowSound sound;
+  OpenWindow window;
+};
+
+class WindowDevice final : public Device, private WaitInput {
+ public:
+  WindowDevice(const Sdl& sdl, WaitTimer& timer);
   WindowDevice(const WindowDevice&) = delete;
   WindowDevice& operator=(const WindowDevice&) = delete;
 
@@ -87,18 +181,20 @@ class WindowDevice final : public Device, private WaitInput {
   void collectKeys(KeyQueue& queue) override;
   TimeOfDay timeOfDay() override { return localTimeOfDay(); }
   void beep() override {
-    if (sound_) sound_->beep(timer_.nowMs());
+    if (hold_) hold_->sound.beep(timer_.nowMs());
   }
-  void close() override { release(); }
+  void close() override {
+    surface_ = nullptr;  // belongs to the window
+    hold_.reset();
+  }
 
  private:
-  void open();
-  void release();
+  SDL_Window* window() const { return hold_->window.get(); }
   // The wait loop's side of the window: SDL's events, and a sleep in SDL's
   // wait for the next one.
   void take(WaitClock& clock, KeyQueue& queue) override;
   void sleep(int timeoutMs) override;
-  int ownDeadlineMs(std::int64_t nowMs) override { return sound_->msUntilClose(nowMs); }
+  int ownDeadlineMs(std::int64_t nowMs) override { return hold_->sound.msUntilClose(nowMs); }
   void takeEvent(const SDL_Event& event, WaitClock& clock, KeyQueue& queue);
   void takeKeyDown(const SDL_KeyboardEvent& event, WaitClock& clock, KeyQueue& queue);
   void takeText(const char* text, bool fromKey, WaitClock& clock, KeyQueue& queue);
@@ -112,10 +208,7 @@ class WindowDevice final : public Device, private WaitInput {
   WaitTimer& timer_;
   SDL_Event woken_{};          // the event that ended the last sleep...
   bool wokenByEvent_ = false;  // ...if one did
-  std::optional<SignalWatch> signals_;
-  bool videoStarted_ = false;
-  SDL_Window* window_ = nullptr;
-  std::optional<WindowSound> sound_;
+  std::optional<WindowHold> hold_;
 
   // The window's pixels, in the display's own format; lost when the size changes.
   SDL_Surface* surface_ = nullptr;
@@ -151,50 +244,9 @@ class WindowDevice final : public Device, private WaitInput {
   SDL_Rect beforeCovering_{};
 };
 
-void WindowDevice::open() {
-  // Before SDL starts a thread of its own: they all keep the signals blocked.
-  signals_.emplace(sdl_);
-  sdl_.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  sdl_.SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  // The window's pixels go to the display as they are: a 3D pipeline would
-  // cost more for the few cells a frame changes, and on a machine without a
-  // graphics card it is drawn by the processor.
-  sdl_.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  passLateWakeUps();
-  keepToTheNamedScreen(sdl_);
-  // SDL_VIDEODRIVER set by hand is obeyed as SDL always does.
-  const bool driverChosen = environmentSet("SDL_VIDEODRIVER");
-  if (!driverChosen) sdl_.SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDriversToTry().c_str());
-  if (sdl_.SDL_Init(SDL_INIT_VIDEO) != 0) {
-    const std::string why = sdlError(sdl_);
-    if (driverChosen) throw PlatformError("no graphical display (" + why + ")");
-    if (environmentSet("DISPLAY"))
-      throw PlatformError("no graphical display at DISPLAY=" + oneLine(std::getenv("DISPLAY")) +
-                          " (" + why + ")");
-    if (environmentSet("WAYLAND_DISPLAY")) throw PlatformError("no Wayland display (" + why + ")");
-    throw PlatformError("no graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-  }
-  videoStarted_ = true;
-  leaveWhenDisplayLost();
-  // The sound system is looked for now, before the window takes keys and
-  // text, so that the first beep does not stop to do it.
-  sound_.emplace(sdl_);
-
-  int width = openingSizes[0][0], height = openingSizes[0][1];
-  SDL_Rect desk{};
-  if (sdl_.SDL_GetDisplayUsableBounds(0, &desk) == 0) {
-    for (const auto& size : openingSizes) {
-      width = size[0];
-      height = size[1];
-      if (size[0] + frameAllowance <= desk.w && size[1] + frameAllowance <= desk.h) break;
-    }
-  }
-  window_ = sdl_.SDL_CreateWindow(titleFor(false, false).c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
-  if (window_ == nullptr) throw PlatformError("cannot open the window (" + sdlError(sdl_) + ")");
-  sdl_.SDL_SetWindowMinimumSize(window_, minimumWidth, minimumHeight);
+WindowDevice::WindowDevice(const Sdl& sdl, WaitTimer& timer) : sdl_(sdl), timer_(timer) {
+  hold_.emplace(sdl_);
   if (!takeSurface()) throw PlatformError("cannot draw in the window (" + sdlError(sdl_) + ")");
-
   // The pointer plays no part: its events would only wake the waits.
   for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
                       SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION})
@@ -202,34 +254,16 @@ void WindowDevice::open() {
   sdl_.SDL_StartTextInput();
 }
 
-void WindowDevice::release() {
-  sound_.reset();
-  surface_ = nullptr;  // belongs to the window
-  if (signals_) signals_->stop();
-  // A lost X server takes the window with it, and SDL's video is left as
-  // the broken connection left it: the program is on its way out.
-  try {
-    if (window_ != nullptr && !xDisplayLost()) sdl_.SDL_DestroyWindow(window_);
-    window_ = nullptr;
-    if (videoStarted_ && !xDisplayLost()) sdl_.SDL_Quit();
-  } catch (const PlatformError&) {
-    // the server went away just now, as the window was given back
-  }
-  window_ = nullptr;
-  videoStarted_ = false;
-  signals_.reset();
-}
-
 // The window's pixels at its present size, and the fit of the picture in them.
 bool WindowDevice::takeSurface() {
   if (surface_ != nullptr) return true;
-  if (window_ == nullptr) return false;
-  surface_ = sdl_.SDL_GetWindowSurface(window_);
+  if (!hold_) return false;
+  surface_ = sdl_.SDL_GetWindowSurface(window());
   if (surface_ == nullptr) return false;
   // The picture fits what X really gave the window, where SDL's surface is
   // the size it asked for.
   int width = surface_->w, height = surface_->h, xWidth = 0, xHeight = 0;
-  if (xWindowSize(sdl_, window_, xWidth, xHeight)) {
+  if (xWindowSize(sdl_, window(), xWidth, xHeight)) {
     if (xWidth < width) width = xWidth;
     if (xHeight < height) height = xHeight;
   }
@@ -266,7 +300,7 @@ void WindowDevice::compose(const Picture& picture) {
 void WindowDevice::show() {
   if (!takeSurface()) return;
   if (!redrawAll_ && std::memcmp(next_, shown_, sizeof next_) == 0) {
-    if (pushAgain_) sdl_.SDL_UpdateWindowSurface(window_);
+    if (pushAgain_) sdl_.SDL_UpdateWindowSurface(window());
     pushAgain_ = false;
     return;
   }
@@ -323,9 +357,9 @@ void WindowDevice::show() {
   }
   if (locked) sdl_.SDL_UnlockSurface(surface_);
   if (redrawAll_ || pushAgain_)
-    sdl_.SDL_UpdateWindowSurface(window_);
+    sdl_.SDL_UpdateWindowSurface(window());
   else if (count > 0)
-    sdl_.SDL_UpdateWindowSurfaceRects(window_, rectangles, count);
+    sdl_.SDL_UpdateWindowSurfaceRects(window(), rectangles, count);
   redrawAll_ = false;
   pushAgain_ = false;
 }
@@ -335,21 +369,21 @@ void WindowDevice::show() {
 // the old size and place back.
 void WindowDevice::toggleFullscreen() {
   if (coveringScreen_) {
-    sdl_.SDL_SetWindowSize(window_, beforeCovering_.w, beforeCovering_.h);
-    sdl_.SDL_SetWindowPosition(window_, beforeCovering_.x, beforeCovering_.y);
+    sdl_.SDL_SetWindowSize(window(), beforeCovering_.w, beforeCovering_.h);
+    sdl_.SDL_SetWindowPosition(window(), beforeCovering_.x, beforeCovering_.y);
     coveringScreen_ = false;
-  } else if ((sdl_.SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
-    sdl_.SDL_SetWindowFullscreen(window_, 0);
+  } else if ((sdl_.SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN) != 0) {
+    sdl_.SDL_SetWindowFullscreen(window(), 0);
   } else if (SDL_Rect screen{};
-             xWithoutFullscreenManager(sdl_, window_) &&
-             sdl_.SDL_GetDisplayBounds(sdl_.SDL_GetWindowDisplayIndex(window_), &screen) == 0) {
-    sdl_.SDL_GetWindowPosition(window_, &beforeCovering_.x, &beforeCovering_.y);
-    sdl_.SDL_GetWindowSize(window_, &beforeCovering_.w, &beforeCovering_.h);
-    sdl_.SDL_SetWindowPosition(window_, screen.x, screen.y);
-    sdl_.SDL_SetWindowSize(window_, screen.w, screen.h);
+             xWithoutFullscreenManager(sdl_, window()) &&
+             sdl_.SDL_GetDisplayBounds(sdl_.SDL_GetWindowDisplayIndex(window()), &screen) == 0) {
+    sdl_.SDL_GetWindowPosition(window(), &beforeCovering_.x, &beforeCovering_.y);
+    sdl_.SDL_GetWindowSize(window(), &beforeCovering_.w, &beforeCovering_.h);
+    sdl_.SDL_SetWindowPosition(window(), screen.x, screen.y);
+    sdl_.SDL_SetWindowSize(window(), screen.w, screen.h);
     coveringScreen_ = true;
   } else {
-    sdl_.SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    sdl_.SDL_SetWindowFullscreen(window(), SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
   surface_ = nullptr;
 }
@@ -359,8 +393,8 @@ void WindowDevice::showTitle(bool paused) {
   titleCyrillic_ = layout_.cyrillic;
   titlePaused_ = paused;
   const std::string title = titleFor(titleCyrillic_, titlePaused_);
-  sdl_.SDL_SetWindowTitle(window_, title.c_str());
-  xSetTitle(sdl_, window_, title);
+  sdl_.SDL_SetWindowTitle(window(), title.c_str());
+  xSetTitle(sdl_, window(), title);
 }
 
 void WindowDevice::takeKeyDown(const SDL_KeyboardEvent& event, WaitClock& clock, KeyQueue& queue) {
@@ -453,11 +487,11 @@ void WindowDevice::take(WaitClock& clock, KeyQueue& queue) {
   }
   SDL_Event event;
   while (sdl_.SDL_PollEvent(&event) != 0) takeEvent(event, clock, queue);
-  if (const int signal = signals_->take(); signal != 0) throw RunEnded{128 + signal};
+  if (const int signal = hold_->signals.take(); signal != 0) throw RunEnded{128 + signal};
   // An expose or a new size while the game waits: the same picture again.
   if (surface_ == nullptr || pushAgain_) show();
   showTitle(clock.paused);
-  sound_->closeWhenDone(timer_.nowMs());
+  hold_->sound.closeWhenDone(timer_.nowMs());
 }
 
 void WindowDevice::sleep(int timeoutMs) {
@@ -465,12 +499,14 @@ void WindowDevice::sleep(int timeoutMs) {
 }
 
 void WindowDevice::collectKeys(KeyQueue& queue) {
+  if (!hold_) return;  // closed: the program has ended
   WaitClock clock = startWait(WaitFor::keyPoll, 0, timer_.nowMs());
   runWait(clock, queue, *this, timer_);
 }
 
 bool WindowDevice::wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) {
   WaitClock clock = startWait(waitFor(kind), durationMs, timer_.nowMs());
+  if (!hold_) return false;  // closed: nothing is shown any more
   compose(picture);
   show();
   runWait(clock, queue, *this, timer_);

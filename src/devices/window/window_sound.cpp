@@ -42,11 +42,9 @@ WindowSound::WindowSound(const Sdl& sdl) : sdl_(sdl) {
     wave_[i] = (i * 2 * beepHz / rate) % 2 == 0 ? beepLevel : -beepLevel;
 }
 
-void WindowSound::release() {
+WindowSound::~WindowSound() {
   if (device_ != 0) sdl_.SDL_CloseAudioDevice(device_);
-  device_ = 0;
   if (started_) sdl_.SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  started_ = false;
 }
 
 SDL_AudioDeviceID WindowSound::openDevice() {

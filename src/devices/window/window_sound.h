@@ -18,7 +18,7 @@ class WindowSound {
  public:
   // Call after SDL's video has started.
   explicit WindowSound(const Sdl& sdl);
-  ~WindowSound() { release(); }
+  ~WindowSound();
   WindowSound(const WindowSound&) = delete;
   WindowSound& operator=(const WindowSound&) = delete;
 
@@ -27,7 +27,6 @@ class WindowSound {
   void closeWhenDone(std::int64_t nowMs);
   // How long until the device is to be given back: -1 when none is open.
   int msUntilClose(std::int64_t nowMs) const;
-  void release();
 
  private:
   SDL_AudioDeviceID openDevice();

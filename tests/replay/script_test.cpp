@@ -1,5 +1,5 @@
 // script_test.cpp -- what a png line means to each reader of scripts
-#include "replay/script.h"
+#include "script/script.h"
 
 #include <gtest/gtest.h>
 

@@ -18,8 +18,8 @@
 #include "game/game.h"
 #include "platform/font.h"
 #include "platform/font_path.h"
-#include "replay/script.h"
-#include "replay/scripted_device.h"
+#include "script/script.h"
+#include "script/scripted_device.h"
 
 namespace {
 

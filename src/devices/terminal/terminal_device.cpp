@@ -197,21 +197,22 @@ class TerminalWriter final : public TerminalOutput {
     if (ownFd_ < 0) ownFd_ = openOwnOutput();
   }
   int fd() const { return ownFd_ >= 0 ? ownFd_ : STDOUT_FILENO; }
-  bool lost() const { return lost_; }
+  bool lost() const { return took_ == Took::hungUp; }
   // Negative: the writes wait for the terminal as long as the run goes on.
   void setPatience(int patienceMs) { patienceMs_ = patienceMs; }
   // The last write gave up before its end.
-  bool heldUp() const { return heldUp_; }
+  bool heldUp() const { return took_ == Took::heldUp; }
 
  protected:
   void send(const char* bytes, std::size_t length) override {
-    heldUp_ = false;
+    if (took_ == Took::hungUp) return;
+    took_ = Took::all;
     bool drained = false;
     std::size_t done = 0;
     std::int64_t giveUpAtMs = monotonicMs() + patienceMs_;
-    while (done < length && !lost_) {
+    while (done < length && took_ != Took::hungUp) {
       if (patienceMs_ < 0 && endingSignal() != 0) {
-        heldUp_ = true;  // the run ends at once: the rest is not waited for
+        took_ = Took::heldUp;  // the run ends at once: the rest is not waited for
         break;
       }
       const ssize_t written = write(fd(), bytes + done, length - done);
@@ -221,7 +222,7 @@ class TerminalWriter final : public TerminalOutput {
       } else if (written < 0 && errno == EAGAIN) {
         const std::int64_t leftMs = giveUpAtMs - monotonicMs();
         if (patienceMs_ >= 0 && leftMs <= 0) {
-          heldUp_ = true;
+          took_ = Took::heldUp;
           break;
         }
         // The terminal is full: until it takes more, or a signal comes.
@@ -234,7 +235,7 @@ class TerminalWriter final : public TerminalOutput {
       } else if (written < 0 && errno == EINTR) {
         continue;  // the signal is looked at above
       } else {
-        lost_ = true;  // hung up: the end is noticed by the wait
+        took_ = Took::hungUp;  // the end is noticed by the wait
       }
     }
     if (drained) wakeAgain();  // the wait answers the others
@@ -242,9 +243,11 @@ class TerminalWriter final : public TerminalOutput {
 
  private:
   int ownFd_ = -1;
-  bool lost_ = false;  // the terminal is gone: nothing more is written
   int patienceMs_ = -1;
-  bool heldUp_ = false;
+  // How the terminal took the last write: all of it, not all of it in time,
+  // or never again (it hung up: nothing more is written).
+  enum class Took { all, heldUp, hungUp };
+  Took took_ = Took::all;
 };
 
 class TerminalDevice final : public Device, private WaitInput {
@@ -281,6 +284,7 @@ class TerminalDevice final : public Device, private WaitInput {
   int ownDeadlineMs(std::int64_t nowMs) override;
   bool takeLooks() const override { return false; }  // only the epoll wait looks
   void answerSignals();
+  bool tooSmall() const { return rows_ < screenRows || columns_ < screenColumns; }
   void readKeys(WaitClock& clock, KeyQueue& queue);
   void deliverKeys(WaitClock& clock, KeyQueue& queue, std::int64_t nowMs);
   void endIfSignalled() const;
@@ -289,18 +293,16 @@ class TerminalDevice final : public Device, private WaitInput {
   std::optional<CaughtSignals> signals_;  // before the terminal changes, after it is given back
   LoadedDescription description_;
   std::optional<InputWatch> watch_;
-  bool taken_ = false;      // the terminal is in the game's modes and screen
-  bool givenBack_ = false;  // the program has ended: the terminal is the shell's again
-  termios shellModes_{};
-  bool haveModes_ = false;
+  // Whose the terminal is: the shell's before it is taken and while the
+  // game stands stopped, the game's (its modes and screen), and the shell's
+  // for good once the program has ended.
+  enum class Phase { shell, game, ended };
+  Phase phase_ = Phase::shell;
+  std::optional<termios> shellModes_;  // none where the terminal will not say
 
   // What the last epoll wait found, for the next take.
-  struct Readiness {
-    bool typed = false;  // the keyboard has something to read
-    bool gone = false;   // the terminal hung up
-    bool woken = false;  // a signal came
-  };
-  Readiness found_;
+  epoll_event found_[2] = {};
+  int foundCount_ = 0;
   // The last look found nothing more to read: the key poll that follows the
   // wait learns nothing by looking again (the bytes of a key pressed
   // meanwhile are read by the next wait).
@@ -318,7 +320,6 @@ class TerminalDevice final : public Device, private WaitInput {
 
   const Picture* lastPicture_ = nullptr;  // what the last wait showed, for a repaint
   ShownMark shown_;
-  bool tooSmall_ = false;
   bool noticeShown_ = false;
   bool caretShown_ = false;
   int rows_ = 0, columns_ = 0;  // the terminal's size
@@ -391,12 +392,14 @@ void TerminalDevice::readDescription(bool utf8) {
 }
 
 void TerminalDevice::takeTerminal() {
-  haveModes_ = tcgetattr(STDIN_FILENO, &shellModes_) == 0;
-  if (haveModes_) {
-    const termios playing = playingModes(shellModes_);
+  termios modes{};
+  shellModes_.reset();
+  if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+    shellModes_ = modes;
+    const termios playing = playingModes(modes);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &playing);
   }
-  taken_ = true;
+  phase_ = Phase::game;
   const FixedStrings& fixed = strings_.fixed();
   out_.put(fixed.secondScreenOn);
   out_.put(fixed.keypadOn);
@@ -407,7 +410,7 @@ void TerminalDevice::takeTerminal() {
 }
 
 void TerminalDevice::releaseTerminal() {
-  if (!taken_) return;
+  if (phase_ != Phase::game) return;
   armLastWords(false);
   // The terminal's own colours back, and the cursor below the picture, where
   // the shell goes on when the terminal has no second screen.
@@ -429,14 +432,14 @@ void TerminalDevice::releaseTerminal() {
     out_.flush();
   }
   // Its modes back at once when the words could not wait for their turn.
-  if (haveModes_) tcsetattr(STDIN_FILENO, out_.heldUp() ? TCSANOW : TCSADRAIN, &shellModes_);
+  if (shellModes_) tcsetattr(STDIN_FILENO, out_.heldUp() ? TCSANOW : TCSADRAIN, &*shellModes_);
   out_.setPatience(-1);
-  taken_ = false;
+  phase_ = Phase::shell;
 }
 
 void TerminalDevice::giveBack() {
   releaseTerminal();
-  givenBack_ = true;
+  phase_ = Phase::ended;
 }
 
 // What gives the terminal back, from its strings alone: what a dying program
@@ -458,8 +461,8 @@ std::size_t TerminalDevice::restoringBytes(char (&bytes)[256]) {
 void TerminalDevice::prepareLastWords() {
   char bytes[256];
   const std::size_t length = restoringBytes(bytes);
-  setLastWords(out_.fd(), bytes, length, haveModes_ ? &shellModes_ : nullptr);
-  armLastWords(taken_);
+  setLastWords(out_.fd(), bytes, length, shellModes_ ? &*shellModes_ : nullptr);
+  armLastWords(phase_ == Phase::game);
 }
 
 void TerminalDevice::beep() {
@@ -488,7 +491,7 @@ void TerminalDevice::setCaretShown(bool shown) {
 
 void TerminalDevice::present(const Picture& picture) {
   lastPicture_ = &picture;
-  if (tooSmall_) {
+  if (tooSmall()) {
     setCaretShown(false);
     if (!noticeShown_) showNotice();
     out_.flush();
@@ -513,7 +516,6 @@ void TerminalDevice::present(const Picture& picture) {
 
 void TerminalDevice::followSize() {
   systemTerminalSize(rows_, columns_);
-  tooSmall_ = rows_ < screenRows || columns_ < screenColumns;
   // Whatever the terminal shows now, all of it is drawn again.
   painter_.place(rows_, columns_);
   painter_.clear(out_);
@@ -540,10 +542,10 @@ void TerminalDevice::stopForTheShell() {
 // mode and cursor.
 void TerminalDevice::retakeTerminal() {
   termios now{};
-  if (haveModes_ && tcgetattr(STDIN_FILENO, &now) == 0 &&
+  if (shellModes_ && tcgetattr(STDIN_FILENO, &now) == 0 &&
       (now.c_lflag & static_cast<tcflag_t>(ICANON | ECHO)) != 0) {
     shellModes_ = now;
-    const termios playing = playingModes(shellModes_);
+    const termios playing = playingModes(now);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &playing);
   }
   const FixedStrings& fixed = strings_.fixed();
@@ -561,20 +563,11 @@ void TerminalDevice::endIfSignalled() const {
 
 void TerminalDevice::sleep(int timeoutMs) {
   lookedQuiet_ = false;
-  epoll_event events[2];
-  const int count = epoll_wait(watch_->fd(), events, 2, timeoutMs);
+  const int count = epoll_wait(watch_->fd(), found_, 2, timeoutMs);
   if (count < 0 && errno != EINTR)
     throw PlatformError(std::string("cannot wait for the keyboard: ") + std::strerror(errno));
+  foundCount_ = count > 0 ? count : 0;
   lookedQuiet_ = count == 0;
-  for (int i = 0; i < count; ++i) {
-    const bool readable = (events[i].events & EPOLLIN) != 0;
-    if (events[i].data.fd == wakeUpFd()) {
-      found_.woken = found_.woken || readable;
-    } else {
-      found_.typed = found_.typed || readable;
-      found_.gone = found_.gone || (events[i].events & (EPOLLHUP | EPOLLERR)) != 0;
-    }
-  }
 }
 
 void TerminalDevice::deliverKeys(WaitClock& clock, KeyQueue& queue, std::int64_t nowMs) {
@@ -614,11 +607,20 @@ void TerminalDevice::answerSignals() {
 // the signals answered, and an Esc that its sequence never followed is the
 // Esc key.
 void TerminalDevice::take(WaitClock& clock, KeyQueue& queue) {
-  const Readiness found = found_;
-  found_ = Readiness{};
-  if (found.woken) drainWakeUps();
-  if (found.gone) throw RunEnded{128 + SIGHUP};
-  if (found.typed) readKeys(clock, queue);
+  bool woken = false, gone = false, typed = false;
+  for (int i = 0; i < foundCount_; ++i) {
+    const bool readable = (found_[i].events & EPOLLIN) != 0;
+    if (found_[i].data.fd == wakeUpFd()) {
+      woken = woken || readable;
+    } else {
+      typed = typed || readable;
+      gone = gone || (found_[i].events & (EPOLLHUP | EPOLLERR)) != 0;
+    }
+  }
+  foundCount_ = 0;
+  if (woken) drainWakeUps();
+  if (gone) throw RunEnded{128 + SIGHUP};
+  if (typed) readKeys(clock, queue);
   answerSignals();
   if (reader_.holdingEscape() && timer_.nowMs() >= escapeDeadlineMs_) {
     reader_.finish();
@@ -635,8 +637,8 @@ bool TerminalDevice::wait(WaitKind kind, int durationMs, const Picture& picture,
   // The deadline is taken before presenting: showing never lengthens the wait.
   WaitClock clock = startWait(waitFor(kind), durationMs, timer_.nowMs());
   endIfSignalled();
-  if (givenBack_) return false;  // the program has ended; nothing is shown any more
-  answerSignals();               // a resize first: the picture goes out once, at the new size
+  if (phase_ == Phase::ended) return false;  // the program has ended; nothing is shown any more
+  answerSignals();  // a resize first: the picture goes out once, at the new size
   present(picture);
   lookedQuiet_ = false;
   runWait(clock, queue, *this, timer_);
@@ -645,7 +647,7 @@ bool TerminalDevice::wait(WaitKind kind, int durationMs, const Picture& picture,
 
 void TerminalDevice::collectKeys(KeyQueue& queue) {
   endIfSignalled();
-  if (givenBack_) return;
+  if (phase_ == Phase::ended) return;
   // Most frames find nothing typed, and the frame's wait has just looked.
   const bool fresh = lookedQuiet_ && !reader_.holdingEscape();
   lookedQuiet_ = false;

@@ -17,8 +17,9 @@ constexpr KeyPress yes{0xA4, 0x26}, no{0xAD, 0x31}, comma{',', 0x33};
 constexpr KeyPress arrows[] = {pcKey::up, pcKey::down, pcKey::left, pcKey::right};
 constexpr Direction headings[] = {Direction::up, Direction::down, Direction::left,
                                   Direction::right};
+// Typed characters; never "н", which typed ahead would answer the question.
 constexpr KeyPress letters[] = {{'a', 0x1E}, {0xA4, 0x26}, {'#', 0x04}, {'"', 0x28},
-                                {'1', 0x02}, {0xAD, 0x31}, {',', 0x33}, {'d', 0x20}};
+                                {'1', 0x02}, {',', 0x33},  {'d', 0x20}};
 constexpr KeyPress named[] = {pcKey::enter,    pcKey::esc,       pcKey::backspace, pcKey::tab,
                               pcKey::home,     pcKey::end,       pcKey::ins,       pcKey::del,
                               pcKey::ctrlLeft, pcKey::ctrlRight, pcKey::ctrlEnd};

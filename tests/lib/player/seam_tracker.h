@@ -23,6 +23,7 @@ class SeamTracker {
   // Told of every wait before it is answered.
   void waited(WaitKind kind) {
     newGame_ = frameDone_ = false;
+    frameWaited_ = kind == WaitKind::framePause;
     gameOver_ = kind == WaitKind::flashFill && phase_ == Phase::playing;
     switch (kind) {
       case WaitKind::startPause:
@@ -32,7 +33,6 @@ class SeamTracker {
         phase_ = Phase::playing;
         ++frames_;
         ++framesOfGame_;
-        frameWaited_ = true;
         break;
       case WaitKind::flashFill:
         if (gameOver_) {

@@ -18,6 +18,7 @@
 #include "platform/null_device.h"
 #include "platform/pc_keys.h"
 #include "platform/random.h"
+#include "player/seam_tracker.h"
 
 namespace snake40::fuzz {
 namespace {
@@ -41,9 +42,10 @@ class FuzzDevice : public NullDevice {
   explicit FuzzDevice(FuzzedDataProvider& input) : input_(input) {}
 
   bool wait(WaitKind kind, int durationMs, const Picture&, KeyQueue& queue) override {
+    if (kind != WaitKind::flashFill) flashDone();
+    seam_.waited(kind);
     switch (kind) {
       case WaitKind::startPause: {
-        newGameNext_ = true;
         const std::uint8_t how = input_.ConsumeIntegral<std::uint8_t>();
         if (how < 128) {
           advanceClock(durationMs / 10);  // the whole pause
@@ -54,21 +56,14 @@ class FuzzDevice : public NullDevice {
       }
       case WaitKind::framePause:
         advanceClock(paceHundredths_);
-        frameWaited_ = true;
         return false;
       case WaitKind::flashFill:
-        if (frameWaited_) {
+        // The question may then be answered from keys typed ahead, with no
+        // key wait: the next frame is then a new game's first.
+        if (seam_.gameOver()) {
           checkAfterDeath(gameState());
-          frameWaited_ = false;
-          ++gameOvers_;
           if (trace_) std::fprintf(stderr, "game over at frame %d\n", frames_);
-          // The question may be answered from keys typed ahead, with no key
-          // wait: the next frame is then a new game's first.
-          newGameNext_ = true;
-          flashing_ = true;
-          flashFills_ = 0;
         }
-        ++flashFills_;
         return false;
       case WaitKind::keyWait:
         answerKey(queue);
@@ -79,20 +74,16 @@ class FuzzDevice : public NullDevice {
 
   void collectKeys(KeyQueue& queue) override {
     GameState& state = gameState();
-    if (!started_) {
+    flashDone();
+    seam_.polled();
+    if (seam_.phase() == player::Phase::beforeStart) {
       // Before the start pause: changes act on the state the new game resets in part.
-      started_ = true;
       for (int n = input_.ConsumeIntegralInRange(0, 3); n > 0; --n) change(state, queue);
       return;
     }
-    flashDone();
-    if (newGameNext_) {
-      checkNewGame(state);
-      newGameNext_ = false;
-    }
-    if (frameWaited_) {
+    if (seam_.newGame()) checkNewGame(state);
+    if (seam_.frameDone()) {
       checkAfterFrame(state);
-      frameWaited_ = false;
       if (trace_)
         std::fprintf(
             stderr,
@@ -123,11 +114,10 @@ class FuzzDevice : public NullDevice {
 
  private:
   // Three times through the colours 1 to 15 between the frame that ended the
-  // game and the question.
-  void flashDone() {
-    if (!flashing_) return;
-    SNAKE40_REQUIRE(flashFills_ == flashFillsPerGameOver);
-    flashing_ = false;
+  // game and what follows it: the question, or a new game's first frame.
+  void flashDone() const {
+    if (seam_.phase() == player::Phase::over)
+      SNAKE40_REQUIRE(seam_.flashFills() == flashFillsPerGameOver);
   }
 
   KeyPress knownKey() {
@@ -257,13 +247,11 @@ class FuzzDevice : public NullDevice {
   // sometimes any keys, and at the end of the input an answer that ends the
   // program.
   void answerKey(KeyQueue& queue) {
-    flashDone();
     checkState(gameState());
     checkScreen(false);
-    newGameNext_ = true;
     if (answer_.empty()) {
       const std::uint8_t how = input_.ConsumeIntegral<std::uint8_t>();
-      if (input_.remaining_bytes() == 0 || gameOvers_ >= maxGameOversPerInput || how < 16) {
+      if (input_.remaining_bytes() == 0 || seam_.gamesOver() >= maxGameOversPerInput || how < 16) {
         answer_ = {KeyPress{0xAD, 0}, pcKey::enter};  // н: the program ends
       } else if (how < 160) {
         answer_ = {KeyPress{0xA4, 0}, pcKey::enter};  // д: another game
@@ -281,15 +269,11 @@ class FuzzDevice : public NullDevice {
   FuzzedDataProvider& input_;
   // SNAKE40_FUZZ_TRACE=1 tells what an input plays, frame by frame.
   const bool trace_ = std::getenv("SNAKE40_FUZZ_TRACE") != nullptr;
-  bool started_ = false;
-  bool newGameNext_ = false;
-  bool frameWaited_ = false;
-  bool flashing_ = false;
+  // Where the game is: before the start, in play, in the flash, at the question.
+  player::SeamTracker seam_;
   bool closed_ = false;
   int frames_ = 0;
   int framesLeft_ = 0;
-  int gameOvers_ = 0;
-  int flashFills_ = 0;
   std::int64_t clockHundredths_ = 0;
   std::int64_t paceHundredths_ = 0;
   std::deque<KeyPress> answer_;

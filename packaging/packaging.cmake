@@ -23,7 +23,7 @@ endif()
 # gives the release its date (the manual pages' month, the AppStream entry's
 # release, the package's changelog).
 set(SNAKE40_CHANGELOG "${PROJECT_SOURCE_DIR}/CHANGELOG.md")
-set(SNAKE40_CHANGELOG_TOOL "${PROJECT_SOURCE_DIR}/packaging/changelog.py")
+set(SNAKE40_CHANGELOG_TOOL "${CMAKE_CURRENT_LIST_DIR}/changelog.py")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              "${SNAKE40_CHANGELOG}" "${SNAKE40_CHANGELOG_TOOL}" "${PROJECT_SOURCE_DIR}/LICENSE")
 function(snake40_changelog command out)
@@ -48,7 +48,7 @@ list(GET months ${month} month)
 set(SNAKE40_RELEASE_MONTH "${month} ${year}")
 
 # The icons, drawn at build time by our own small tool.
-include(tools/icongen/icongen.cmake)
+include(${PROJECT_SOURCE_DIR}/tools/icongen/icongen.cmake)
 
 # Manual pages: the version filled in, then compressed, as the system's own are.
 find_program(SNAKE40_GZIP gzip REQUIRED)
@@ -71,7 +71,7 @@ install(FILES ${SNAKE40_COMPRESSED_PAGES} DESTINATION "${CMAKE_INSTALL_MANDIR}/m
 
 # The desktop entry and the AppStream entry, both named by the application's id.
 set(SNAKE40_DESKTOP_ENTRY "${CMAKE_BINARY_DIR}/packaging/${SNAKE40_APP_ID}.desktop")
-configure_file(packaging/snake40.desktop.in "${SNAKE40_DESKTOP_ENTRY}" @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/snake40.desktop.in "${SNAKE40_DESKTOP_ENTRY}" @ONLY)
 install(FILES "${SNAKE40_DESKTOP_ENTRY}" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications")
 
 # Screenshots need public addresses: a local path is an error to AppStream.
@@ -102,7 +102,7 @@ if(SNAKE40_SCREENSHOT_URL)
   string(APPEND SNAKE40_APPSTREAM_SCREENSHOTS "  </screenshots>\n")
 endif()
 set(SNAKE40_METAINFO "${CMAKE_BINARY_DIR}/packaging/${SNAKE40_APP_ID}.metainfo.xml")
-configure_file(packaging/snake40.metainfo.xml.in "${SNAKE40_METAINFO}" @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/snake40.metainfo.xml.in "${SNAKE40_METAINFO}" @ONLY)
 install(FILES "${SNAKE40_METAINFO}" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/metainfo")
 
 # The copyright in Debian's machine-readable format, the licence's text taken
@@ -114,7 +114,7 @@ string(STRIP "${licence}" licence)
 string(REGEX REPLACE "\n\n" "\n.\n" licence "${licence}")
 string(REGEX REPLACE "\n" "\n " SNAKE40_LICENCE_PARAGRAPHS " ${licence}")
 set(SNAKE40_COPYRIGHT "${CMAKE_BINARY_DIR}/packaging/copyright")
-configure_file(packaging/copyright.in "${SNAKE40_COPYRIGHT}" @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in "${SNAKE40_COPYRIGHT}" @ONLY)
 
 # The changelog in Debian's format, compressed as policy asks (a Markdown
 # file there would be a lintian warning).
@@ -141,7 +141,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # strip keeps the compiler's .comment section; the staged programs lose it
 # before they are packed.
-set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/remove_comment.cmake")
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/remove_comment.cmake")
 set(CPACK_SNAKE40_OBJCOPY "${CMAKE_OBJCOPY}")
 if(IS_ABSOLUTE "${SNAKE40_INSTALL_GAMESDIR}")
   set(packaged_games_dir "${SNAKE40_INSTALL_GAMESDIR}")
@@ -179,6 +179,6 @@ include(CPack)
 add_custom_target(snake40-dist
   COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DNAME=${PROJECT_NAME}-${PROJECT_VERSION}"
           "-DOUT=${CMAKE_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz"
-          -P "${PROJECT_SOURCE_DIR}/packaging/dist.cmake"
+          -P "${CMAKE_CURRENT_LIST_DIR}/dist.cmake"
   COMMENT "Packing the tracked sources into ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz"
   VERBATIM)

@@ -46,7 +46,7 @@ foreach(layer IN LISTS SNAKE40_CORE_LAYERS)
 endforeach()
 
 # The page's device and its clocks.
-include(src/devices/browser/browser.cmake)
+include(${PROJECT_SOURCE_DIR}/src/devices/browser/browser.cmake)
 
 # Every wait of the game sleeps through Asyncify, which hands the page's one
 # thread back to the browser while the game waits.

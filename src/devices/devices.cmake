@@ -1,7 +1,7 @@
 # devices.cmake -- the real devices: each knows the platform's seam and
 # nothing of the game.
 find_package(PkgConfig REQUIRED)
-include(src/devices/common/common.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/common/common.cmake)
 
 # The terminal: its descriptions from the terminfo database of ncurses.
 pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
@@ -19,7 +19,7 @@ target_link_libraries(snake40_terminal PUBLIC snake40_terminal_keys snake40_syst
                       PkgConfig::NCURSESW)
 
 # The page's key translation is plain C++, tested natively too.
-include(src/devices/browser/browser.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/browser/browser.cmake)
 
 set(SNAKE40_DEVICE_LIBS snake40_terminal)
 if(SNAKE40_WINDOW)
@@ -48,8 +48,8 @@ endif()
 # The recorder: stands between the game and any of the devices above and
 # writes the game down as a replay script.
 add_library(snake40_recorder STATIC
-  src/devices/recorder/record_file.cpp
-  src/devices/recorder/recording_device.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/recorder/record_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/recorder/recording_device.cpp
 )
 target_link_libraries(snake40_recorder PUBLIC snake40_script_writer snake40_device_common
                       snake40_systemclock)

@@ -2,11 +2,11 @@
 # clock and keys, used by the game's --record and --play and by snake40-replay
 
 # The lines a recorder writes; it knows the platform's keys and clock only.
-add_library(snake40_script_writer STATIC src/script/script_writer.cpp)
+add_library(snake40_script_writer STATIC ${CMAKE_CURRENT_LIST_DIR}/script_writer.cpp)
 target_link_libraries(snake40_script_writer PUBLIC snake40_platform)
 
 add_library(snake40_script STATIC
-  src/script/script.cpp
-  src/script/scripted_device.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scripted_device.cpp
 )
 target_link_libraries(snake40_script PUBLIC snake40_game)

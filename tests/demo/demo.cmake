@@ -2,11 +2,11 @@
 # wait, the playback's pace and keys, and both played for real in a terminal
 # and a window.
 add_executable(demo_tests
-  demo/player_device.cpp
-  demo/recording_test.cpp
-  demo/playback_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/player_device.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/recording_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/playback_test.cpp
 )
-target_include_directories(demo_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(demo_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(demo_tests PRIVATE snake40_player snake40_recorder snake40_playback snake40_fontfile
                       GTest::gtest_main)
 gtest_discover_tests(demo_tests)

@@ -34,7 +34,7 @@ endforeach()
 add_test(NAME failures.play_errors
          COMMAND ${Python3_EXECUTABLE} -B ${SNAKE40_FAILURE_TEST} play_errors
                  --snake40 $<TARGET_FILE:snake40>
-                 --fixtures ${CMAKE_CURRENT_LIST_DIR}/../replay/errors)
+                 --fixtures ${PROJECT_SOURCE_DIR}/tests/replay/errors)
 set_tests_properties(failures.play_errors PROPERTIES TIMEOUT 300 LABELS "failures;terminal")
 # Under ulimit -v, which the sanitizers' shadow memory cannot start in.
 add_test(NAME failures.memory

@@ -1,24 +1,24 @@
 # The window: the fit of the picture, the keys and waits on SDL's display-less
 # driver, and the real program in a window under Xvfb with real key events.
 if(TARGET snake40_window)
-  add_executable(window_fit_tests window/window_fit_test.cpp)
+  add_executable(window_fit_tests ${CMAKE_CURRENT_LIST_DIR}/window_fit_test.cpp)
   target_link_libraries(window_fit_tests PRIVATE snake40_device_common GTest::gtest_main)
   gtest_discover_tests(window_fit_tests)
 
-  add_executable(window_keys_tests window/window_keys_test.cpp)
+  add_executable(window_keys_tests ${CMAKE_CURRENT_LIST_DIR}/window_keys_test.cpp)
   target_link_libraries(window_keys_tests PRIVATE snake40_window_keys GTest::gtest_main)
   gtest_discover_tests(window_keys_tests)
 
   # The device loads SDL itself; the test links it to push the desktop's events.
   pkg_check_modules(SDL2_FOR_TESTS REQUIRED IMPORTED_TARGET sdl2)
-  add_executable(window_device_tests window/window_device_test.cpp)
+  add_executable(window_device_tests ${CMAKE_CURRENT_LIST_DIR}/window_device_test.cpp)
   target_link_libraries(window_device_tests PRIVATE snake40_window PkgConfig::SDL2_FOR_TESTS
                         GTest::gtest_main)
   gtest_discover_tests(window_device_tests PROPERTIES TIMEOUT 120)
 
   # The close button of a window manager, and keys of a Russian layout.
   pkg_check_modules(X11_FOR_TESTS REQUIRED IMPORTED_TARGET x11)
-  add_executable(x_helper window/x_helper.cpp)
+  add_executable(x_helper ${CMAKE_CURRENT_LIST_DIR}/x_helper.cpp)
   target_link_libraries(x_helper PRIVATE PkgConfig::X11_FOR_TESTS)
 
   foreach(scenario play close no_display signals fullscreen pause layout)

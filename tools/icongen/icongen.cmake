@@ -1,5 +1,5 @@
 # snake40-icongen: draws the icon from the game's font at build time; never installed.
-add_executable(snake40-icongen tools/icongen/icongen.cpp)
+add_executable(snake40-icongen ${CMAKE_CURRENT_LIST_DIR}/icongen.cpp)
 target_link_libraries(snake40-icongen PRIVATE snake40_fontfile snake40_png)
 
 set(SNAKE40_ICON_SIZES 32 256)

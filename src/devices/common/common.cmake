@@ -4,17 +4,17 @@
 include_guard(GLOBAL)
 
 add_library(snake40_device_common STATIC
-  src/devices/common/wait_rule.cpp
-  src/devices/common/wait_loop.cpp
-  src/devices/common/window_fit.cpp
-  src/devices/common/picture_scaler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wait_rule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wait_loop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_fit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_scaler.cpp
 )
 target_link_libraries(snake40_device_common PUBLIC snake40_platform)
 if(EMSCRIPTEN)
   target_compile_options(snake40_device_common PRIVATE -fexceptions)
 else()
-  target_sources(snake40_device_common PRIVATE src/devices/common/ending_signals.cpp)
+  target_sources(snake40_device_common PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ending_signals.cpp)
   # The real clock: the page has clocks of its own.
-  add_library(snake40_systemclock STATIC src/devices/common/system_clock.cpp)
+  add_library(snake40_systemclock STATIC ${CMAKE_CURRENT_LIST_DIR}/system_clock.cpp)
   target_link_libraries(snake40_systemclock PUBLIC snake40_platform)
 endif()

@@ -22,6 +22,7 @@
 #include "game/game.h"
 #include "platform/clock.h"
 #include "platform/random.h"
+#include "player/player.h"
 
 namespace snake40::bench {
 namespace {
@@ -120,26 +121,29 @@ struct Recorded {
   bool recorded = true;
 };
 
-// The bench device with a clock that moves on 100 ms in every frame pause and
-// stands still between: the frames of a steady machine, which the recording
-// writes nothing for. Each reading still reads the real clock too, for its cost.
-class SteadyClockDevice : public Device {
+// The made-up player on a steady machine: 100 ms a frame pause, the clock
+// still between, nothing pressed, and the start pause ended by Shift alone
+// at noon: the frames the recording writes nothing for. Each reading still
+// reads the real clock too, for its cost.
+player::Habits steadyMachine() {
+  player::Habits habits = player::noKeys(player::steadyClock(player::restless()));
+  habits.startWholePercent = 0;
+  habits.startKeysPercent = habits.startBurstPercent = 0;
+  habits.startLateMsMax = 0;
+  return habits;
+}
+
+class SteadyClockDevice : public player::SeededPlayingDevice {
  public:
-  explicit SteadyClockDevice(BenchDevice& inner) : inner_(inner) {}
-  bool wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) override {
-    if (kind == WaitKind::framePause) hundredths_ = (hundredths_ + durationMs / 10) % 8640000;
-    return inner_.wait(kind, durationMs, picture, queue);
-  }
-  void collectKeys(KeyQueue& queue) override { inner_.collectKeys(queue); }
+  explicit SteadyClockDevice(BenchDevice& real)
+      : SeededPlayingDevice(steadyMachine(), 1), real_(real) {}
   TimeOfDay timeOfDay() override {
-    benchmark::DoNotOptimize(inner_.timeOfDay());
-    return timeOfDayAt(hundredths_);
+    benchmark::DoNotOptimize(real_.timeOfDay());
+    return SeededPlayingDevice::timeOfDay();
   }
-  void beep() override {}
 
  private:
-  BenchDevice& inner_;
-  std::int64_t hundredths_ = 12 * 360000;
+  BenchDevice& real_;
 };
 
 void timeFrames(benchmark::State& bench, const FieldSize& size, bool wipeMessageRow,

@@ -42,7 +42,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "lib"))
 from checks import Failure  # noqa: E402
-from steering import SQUARE, square_turn  # noqa: E402
+from steering import SQUARE_COURSE, RandomHand  # noqa: E402
 from tmux_harness import HEAD, Session  # noqa: E402
 import window_harness  # noqa: E402
 
@@ -171,7 +171,11 @@ def measure_terminal(game, seconds, work, runs):
         # Frame k's drawing is shown at the wait of frame k + 1, 100 ms later: 2.05 s
         # after the key, frames 1 to 20 are on the terminal and 21 is not.
         first20_at, first20_written = t0 + 2.05, None
-        turn, step, deaths = 0, 1, 0
+        # The hand round the square, which answers "д" should a bomb meet the head.
+        hand = RandomHand(None, session.send, "Space", None,
+                          lambda: (session.type_text("д"), session.send("Enter")),
+                          habits=SQUARE_COURSE)
+        step = 1
         while step * HALF_SECOND <= seconds:
             moment = t0 + step * HALF_SECOND
             if first20_written is None and first20_at < moment:
@@ -192,15 +196,7 @@ def measure_terminal(game, seconds, work, runs):
                 counted_bytes += now_written - last_written
                 counted_s += now_at - last_at
             last_cpu, last_written, last_at, last_clean = now_cpu, now_written, now_at, clean
-            if question:
-                # A bomb met the head: a new game from the start cell, heading right.
-                deaths += 1
-                session.type_text("д")
-                session.send("Enter")
-                turn = 0
-            else:
-                session.send(square_turn(turn, session.head(lines)))
-                turn += 1
+            hand.act(None if question else session.head(lines), question)
             step += 1
         rss, t1 = peak_rss_kb(pid), time.monotonic()
         floor_us = None
@@ -222,8 +218,8 @@ def measure_terminal(game, seconds, work, runs):
     core_pct = ratio(counted_sched, counted_s * 1000000, 0.1, 3)
     print("terminal (tmux 80x30, TERM=tmux-256color): %s s of play, %s s counted, %d moves%s"
           % (ratio(t1 - t0, 1, 1, 2), counted, moves,
-             " (%d game(s) over, answered д: the flash and the question are not counted)" % deaths
-             if deaths else ""))
+             " (%d game(s) over, answered д: the flash and the question are not counted)"
+             % len(hand.questions) if hand.questions else ""))
     row = "  %-28s %s"
     print(row % ("CPU", "%s s (stat: %s s)" % (ratio(counted_sched, 1e9, 1, 4),
                                                ratio(counted_stat, 1e9, 1, 2))))
@@ -284,7 +280,11 @@ def measure_window(game_path, seconds):
         start_cpu, start_x = cpu_ns(pid), cpu_ns(server.process.pid)
         t0 = time.monotonic()
         game.key("Right")
-        turn, step, deaths = 0, 1, 0
+        hand = RandomHand(None, game.key, "space", None,
+                          lambda: (server.xdotool("type", "--delay", "30", "д"),
+                                   game.key("Return")),
+                          habits=SQUARE_COURSE)
+        step = 1
         while step * HALF_SECOND <= seconds:
             sleep_until(t0 + step * HALF_SECOND)
             if game.process.poll() is not None:
@@ -293,13 +293,9 @@ def measure_window(game_path, seconds):
             if step % 2 == 0 and not shows_head(server):
                 time.sleep(0.2)
                 if not shows_head(server):
-                    deaths += 1
-                    server.xdotool("type", "--delay", "30", "д")
-                    game.key("Return")
-                    turn = 0
+                    hand.act(None, True)
             else:
-                game.key(SQUARE[turn % 4])
-                turn += 1
+                hand.act(None, False)
             step += 1
         sleep_until(t0 + seconds)
         end_cpu, end_x = cpu_ns(pid), cpu_ns(server.process.pid)
@@ -313,7 +309,8 @@ def measure_window(game_path, seconds):
     wall_us = (t1 - t0) * 1000000
     cpu, x_cpu = end_cpu[1] - start_cpu[1], end_x[1] - start_x[1]
     print("window (Xvfb 1024x768x24, SDL): %s s of play%s"
-          % (ratio(t1 - t0, 1, 1, 2), ", %d game(s) over" % deaths if deaths else ""))
+          % (ratio(t1 - t0, 1, 1, 2),
+             ", %d game(s) over" % len(hand.questions) if hand.questions else ""))
     row = "  %-28s %s"
     print(row % ("CPU", "%s s (stat: %s s)" % (ratio(cpu, 1e9, 1, 4),
                                                ratio(end_cpu[0] - start_cpu[0], 1e9, 1, 2))))

@@ -118,6 +118,7 @@ int passLateWakeUp(Display* display, XErrorEvent* error) {
 }
 
 std::atomic<bool> displayLost{false};
+XIOErrorHandler earlierXIOErrorHandler = nullptr;
 
 // Called by Xlib in whichever thread met the broken connection, which then
 // exits once this returns: so it never returns.
@@ -164,22 +165,26 @@ bool visibleDisplayAnnounced() {
   return false;
 }
 
-void passLateWakeUps() {
-  static bool done = false;
-  if (done) return;
+LateWakeUpsPassed::LateWakeUpsPassed() {
   const XCalls* x = xCalls();
   if (x == nullptr) return;  // not on X
   earlierXErrorHandler = x->setErrorHandler(passLateWakeUp);
-  done = true;
+  set_ = true;
 }
 
-void leaveWhenDisplayLost() {
-  static bool done = false;
-  if (done) return;
+LateWakeUpsPassed::~LateWakeUpsPassed() {
+  if (set_ && !displayLost) xCalls()->setErrorHandler(earlierXErrorHandler);
+}
+
+LostDisplayLeft::LostDisplayLeft() {
   const XCalls* x = xCalls();
   if (x == nullptr) return;  // not on X
-  x->setIOErrorHandler(leaveForTheLostDisplay);
-  done = true;
+  earlierXIOErrorHandler = x->setIOErrorHandler(leaveForTheLostDisplay);
+  set_ = true;
+}
+
+LostDisplayLeft::~LostDisplayLeft() {
+  if (set_ && !displayLost) xCalls()->setIOErrorHandler(earlierXIOErrorHandler);
 }
 
 bool xDisplayLost() {

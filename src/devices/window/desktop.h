@@ -22,17 +22,37 @@ std::string videoDriversToTry();
 // invisible dummy and offscreen), or without it DISPLAY or a Wayland socket.
 bool visibleDisplayAnnounced();
 
-// Before SDL starts (SDL keeps the X error handler it finds and puts it back
-// as it quits): lets pass the one harmless X error of SDL's late wake-ups.
-void passLateWakeUps();
+// Made before SDL starts (SDL keeps the X error handler it finds and puts it
+// back as it quits), and gone once it has quit: lets pass the one harmless X
+// error of SDL's late wake-ups meanwhile. Nothing where the program is not on X.
+class LateWakeUpsPassed {
+ public:
+  LateWakeUpsPassed();
+  ~LateWakeUpsPassed();
+  LateWakeUpsPassed(const LateWakeUpsPassed&) = delete;
+  LateWakeUpsPassed& operator=(const LateWakeUpsPassed&) = delete;
 
-// Once SDL has started: an X server that goes away ends the run with one
-// line, as any failure of the machine does, instead of Xlib's own words and
-// exit. Xlib exits after its handler returns, so the handler never returns:
-// it throws PlatformError from where Xlib found the connection broken, and
-// the game's way out flushes the recording on its way to main. The display
-// is never touched again (see xDisplayLost).
-void leaveWhenDisplayLost();
+ private:
+  bool set_ = false;
+};
+
+// Made once SDL has started, and gone once it has quit: an X server that goes
+// away meanwhile ends the run with one line, as any failure of the machine
+// does, instead of Xlib's own words and exit. Xlib exits after its handler
+// returns, so the handler never returns: it throws PlatformError from where
+// Xlib found the connection broken, and the game's way out flushes the
+// recording on its way to main. The display is never touched again (see
+// xDisplayLost), and the handler stays for whatever thread meets it next.
+class LostDisplayLeft {
+ public:
+  LostDisplayLeft();
+  ~LostDisplayLeft();
+  LostDisplayLeft(const LostDisplayLeft&) = delete;
+  LostDisplayLeft& operator=(const LostDisplayLeft&) = delete;
+
+ private:
+  bool set_ = false;
+};
 
 // True once the X server has gone away: SDL's window and its video must be
 // left as they are, since any call to them would meet the broken connection.

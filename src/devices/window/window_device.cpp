@@ -92,6 +92,9 @@ class StartedVideo {
  private:
   const Sdl& sdl_;
   SignalWatch& signals_;
+  // Xlib's handlers: both stay until SDL has quit.
+  LateWakeUpsPassed lateWakeUpsPassed_;
+  std::optional<LostDisplayLeft> lostDisplayLeft_;  // once SDL has started
 };
 
 StartedVideo::StartedVideo(const Sdl& sdl, SignalWatch& signals) : sdl_(sdl), signals_(signals) {
@@ -101,8 +104,6 @@ StartedVideo::StartedVideo(const Sdl& sdl, SignalWatch& signals) : sdl_(sdl), si
   // cost more for the few cells a frame changes, and on a machine without a
   // graphics card it is drawn by the processor.
   sdl_.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // Xlib's handlers are the process's from here on: Xlib may call them until exit.
-  passLateWakeUps();
   keepToTheNamedScreen(sdl_);
   // SDL_VIDEODRIVER set by hand is obeyed as SDL always does.
   const bool driverChosen = environmentSet("SDL_VIDEODRIVER");
@@ -116,7 +117,7 @@ StartedVideo::StartedVideo(const Sdl& sdl, SignalWatch& signals) : sdl_(sdl), si
     if (environmentSet("WAYLAND_DISPLAY")) throw PlatformError("no Wayland display (" + why + ")");
     throw PlatformError("no graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
   }
-  leaveWhenDisplayLost();
+  lostDisplayLeft_.emplace();
 }
 
 // The window itself, open for as long as this lives; a lost X server took it

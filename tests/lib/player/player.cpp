@@ -80,6 +80,10 @@ KeyPress Player::pick(int share) {
   return pcKey::function(1 + static_cast<int>(choices_.below(10)));
 }
 
+std::int64_t Player::upTo(int limitMs) {
+  return limitMs > 0 ? choices_.below(static_cast<std::uint32_t>(limitMs)) : 0;
+}
+
 KeyPress Player::playKey() {
   return pick(static_cast<int>(choices_.below(100)));
 }
@@ -124,9 +128,7 @@ bool Player::act(const SeamCall& call, KeyQueue& queue) {
       someKeys(queue, habits_.flashKeysPercent);
       return false;
     case WaitKind::keyWait:
-      clockMs_ = (clockMs_ + habits_.answerMs +
-                  choices_.below(static_cast<std::uint32_t>(habits_.answerLateMsMax) + 1)) %
-                 dayMs;
+      clockMs_ = (clockMs_ + habits_.answerMs + upTo(habits_.answerLateMsMax)) % dayMs;
       type(queue);
       return true;
   }
@@ -139,9 +141,7 @@ bool Player::startPause(int durationMs, KeyQueue& queue) {
     clockMs_ = (clockMs_ + durationMs) % dayMs;  // no key: the whole pause
     return false;
   }
-  clockMs_ = (clockMs_ + habits_.startKeyMs +
-              choices_.below(static_cast<std::uint32_t>(habits_.startLateMsMax) + 1)) %
-             dayMs;
+  clockMs_ = (clockMs_ + habits_.startKeyMs + upTo(habits_.startLateMsMax)) % dayMs;
   if (how < habits_.startWholePercent + habits_.startKeysPercent) {
     const int count =
         1 + static_cast<int>(choices_.below(static_cast<std::uint32_t>(habits_.startKeysMax)));
@@ -160,8 +160,7 @@ void Player::framePause(int durationMs) {
     return;
   }
   if (habits_.paced) clockMs_ += durationMs;
-  if (habits_.lateMsMax > 0)
-    clockMs_ += choices_.below(static_cast<std::uint32_t>(habits_.lateMsMax));
+  clockMs_ += upTo(habits_.lateMsMax);
   if (choices_.oneIn(static_cast<std::uint32_t>(habits_.stallOneIn)))
     clockMs_ += 1000 + choices_.below(4000);  // held by Pause
   clockMs_ %= dayMs;

@@ -55,6 +55,7 @@ class Player {
   void type(KeyQueue& queue);
   KeyPress pick(int share);
   bool lastGame() const;
+  std::int64_t upTo(int limitMs);  // 0 to limitMs - 1, and 0 for a limit of 0
 
   Habits habits_;
   Choices& choices_;

@@ -25,7 +25,8 @@ ALLOWED = {
     "src/devices/common": {"src/platform"},
     "src/devices/terminal": {"src/devices/common", "src/platform"},
     "src/devices/window": {"src/devices/common", "src/platform"},
-    "src/devices/browser": {"src/devices/common", "src/platform"},
+    # The test page's clock writes its run with the script's writer.
+    "src/devices/browser": {"src/devices/common", "src/platform", "src/script"},
     # The recorder writes its lines with the script's writer.
     "src/devices/recorder": {"src/devices/common", "src/platform", "src/script"},
     # The replay script: its reader, and the scripted device that sets the

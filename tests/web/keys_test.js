@@ -8,7 +8,7 @@
 const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  headCells, waitFor, waitForStartPause, servedPages, compareWithReplay,
+  headCells, waitFor, waitForStartPause, servedPages, compareWithReplay, pageScript, keysOfScript,
 } = require('./page_lib.js');
 
 const clock = '12:00:00.00';
@@ -29,8 +29,6 @@ async function openTestPage() {
   return {page, errors};
 }
 
-const events = (page) => page.evaluate(() => Module.snake40Test.events);
-
 // The keys a page leaves to the browser still go down: each ends the start
 // pause at once, as a key did on the PC, and the browser still has it.
 test('a key the browser keeps ends the start pause', {timeout: 120000}, async () => {
@@ -39,10 +37,9 @@ test('a key the browser keeps ends the start pause', {timeout: 120000}, async ()
     await page.keyboard.press(key);
     await page.waitForFunction(() => document.getElementById('screen').dataset.wait === 'framePause',
                                null, {timeout: 30000, polling: 10});
-    const record = await events(page);
-    const start = record.findIndex((e) => e.kind === 'wait' && e.detail === 'startPause');
-    assert.deepEqual(record[start + 1], {kind: 'down', detail: ''},
-                     `${key} did not end the start pause: ${JSON.stringify(record.slice(start, start + 3))}`);
+    const script = await pageScript(page);
+    assert.ok(script.split('\n').includes('start shift'), `${key} did not end the start pause: ${script}`);
+    assert.deepEqual(keysOfScript(script), ['down '], `${key} reached the game as a press: ${script}`);
     assert.deepEqual(await page.evaluate(() => window.keysSeen), [[key, false]],
                      `${key} was taken from the browser`);
     assert.deepEqual(errors, []);
@@ -77,7 +74,7 @@ test('Pause stops the game until a key, which is swallowed', {timeout: 120000}, 
   await new Promise((resolve) => setTimeout(resolve, 2000));
   assert.deepEqual(headCells((await waitFor(page, 'a picture', (r) => r, keep)).pixels), frozen,
                    'the head moved while the machine was paused');
-  const recordBefore = (await events(page)).length;
+  const scriptBefore = await pageScript(page);
 
   // Up ends the pause and is swallowed: the head goes on to the right.
   await page.keyboard.press('ArrowUp');
@@ -95,15 +92,14 @@ test('Pause stops the game until a key, which is swallowed', {timeout: 120000}, 
     const heads = headCells(r.pixels);
     return heads.length === 1 && heads[0].row < 12;
   }, keep);
-  const record = await events(page);
-  const keys = record.filter((e) => ['press', 'type', 'down'].includes(e.kind));
-  assert.deepEqual(keys, [{kind: 'press', detail: 'right'}, {kind: 'press', detail: 'up'}],
+  const script = await pageScript(page);
+  assert.deepEqual(keysOfScript(script), ['press right', 'press up'],
                    'Pause or the key that ended it reached the game');
-  assert.ok(record.length > recordBefore, 'the game did not go on after the pause');
+  assert.ok(script.length > scriptBefore.length, 'the game did not go on after the pause');
   assert.deepEqual(await page.evaluate(() => window.keysSeen),
                    [['ArrowRight', true], ['Pause', true], ['ArrowUp', true], ['ArrowUp', true]]);
   assert.deepEqual(errors, []);
   await page.close();
   // What the page showed is what the replay of the keys that reached the game shows.
-  compareWithReplay(t, record, readings, clock, pace, 5);
+  compareWithReplay(t, script, readings, 5);
 });

@@ -12,6 +12,7 @@ const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const {
   headCells, topLineColour, waitFor, waitForStartPause, prompt, servedPages, compareWithReplay,
+  pageScript, keysOfScript,
 } = require('./page_lib.js');
 
 const clock = '12:00:00.00';
@@ -75,10 +76,10 @@ test('Right Ctrl alone switches to the Cyrillic layout: L types д and answers t
   await waitFor(page, 'the second question', (r) =>
     r.wait === 'keyWait' && topLineColour(r.pixels, prompt) > 0, keep);
 
-  const events = await page.evaluate(() => Module.snake40Test.events);
-  const keys = events.filter((e) => ['press', 'type', 'down'].includes(e.kind)).map((e) => `${e.kind} ${e.detail}`);
-  assert.deepEqual(keys, ['down ', 'type д', 'press ctrl-left', 'type д', 'press enter', 'type l']);
+  const script = await pageScript(page);
+  assert.deepEqual(keysOfScript(script),
+                   ['down ', 'press д', 'press ctrl-left', 'press д', 'press enter', 'press l']);
   assert.deepEqual(errors, []);
   await page.close();
-  compareWithReplay(t, events, readings, clock, pace, 10);
+  compareWithReplay(t, script, readings, 10);
 });

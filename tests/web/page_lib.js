@@ -2,8 +2,8 @@
 //
 // The tests serve the pages on 127.0.0.1, drive Debian's Chromium headless,
 // read the canvas back as colour indexes and find what the game drew. The
-// test page, whose clock the address fixes and which records every wait and
-// key, is checked against a replay of the same keys, pixel for pixel.
+// test page, whose clock the address fixes and which writes its run down as
+// a replay script, is checked against the replay of that script, pixel for pixel.
 //
 // Paths come from the environment:
 //   SNAKE40_PAGE_DIR       the page as it is deployed (default build-web/site/)
@@ -146,7 +146,7 @@ function checkBuilt() {
 }
 
 // One reading of the page: the canvas as colour indexes (-1 for a colour
-// outside the palette), and on the test page how far its record went.
+// outside the palette), and on the test page the wait it was in (KIND:N).
 async function readPage(page) {
   return page.evaluate((palette) => {
     const canvas = document.getElementById('screen');
@@ -161,7 +161,7 @@ async function readPage(page) {
     return {
       pixels: Array.from(pixels),
       wait: canvas.dataset.wait || '',
-      events: test ? test.events.length : 0,
+      at: test ? test.wait : '',
     };
   }, palette);
 }
@@ -239,70 +239,29 @@ async function waitForStartPause(page) {
   }, null, {timeout: deadlineMs, polling: 10});
 }
 
-// The replay script that gives the program the same keys at the same points as the page did.
-function replayScript(events, clock, pace) {
-  const lines = [`clock ${clock}`, `pace ${pace}`];
-  let frames = 0;
-  let stage = 'before';
-  const flush = () => {
-    if (frames > 0) lines.push(`frames ${frames}`);
-    frames = 0;
-  };
-  const keyLine = (e) => (e.kind === 'press' ? `press ${e.detail}` : `type "${e.detail}"`);
-  for (let i = 0; i < events.length; ++i) {
-    const e = events[i];
-    // The keys taken by this call, which follow it in the record.
-    const keys = [];
-    while (i + 1 < events.length && ['press', 'type', 'down'].includes(events[i + 1].kind))
-      keys.push(events[++i]);
-    const pressLines = keys.filter((k) => k.kind !== 'down').map(keyLine);
-    if (e.kind === 'collect') {
-      if (stage === 'before') {
-        lines.push(...pressLines);  // waiting before the start pause
-      } else {
-        stage = 'playing';
-        if (pressLines.length > 0) {
-          flush();
-          lines.push(...pressLines);
-        }
-        ++frames;
-      }
-    } else if (e.kind === 'wait' && e.detail === 'startPause') {
-      stage = 'playing';
-      if (keys.length === 0) {
-        lines.push('start');
-      } else {
-        const first = keys[0];
-        lines.push(first.kind === 'down' ? 'start shift' : `start ${first.detail}`);
-        lines.push(...keys.slice(1).filter((k) => k.kind !== 'down').map(keyLine));
-      }
-    } else if (e.kind === 'wait') {
-      if (e.detail === 'flashFill' && stage === 'playing') {
-        flush();
-        stage = 'over';
-      }
-      if (pressLines.length > 0) {
-        flush();
-        lines.push(...pressLines);
-      }
-    } else {
-      assert.fail(`the record holds a key outside any call: ${JSON.stringify(e)}`);
-    }
-  }
-  flush();
-  return lines.join('\n') + '\n';
+// The test page's replay script: the lines it wrote, and the frames run since the last.
+async function pageScript(page) {
+  return page.evaluate(() => {
+    const test = Module.snake40Test;
+    const lines = [...test.script];
+    if (test.framesAfter > 0) lines.push(`frames ${test.framesAfter}`);
+    return lines.join('\n') + '\n';
+  });
 }
 
-// Which wait a reading shows: its kind and its number among the waits of that kind.
-function waitOfReading(events, reading) {
-  let last = null;
-  const counts = {};
-  for (let i = 0; i < reading.events; ++i) {
-    if (events[i].kind !== 'wait') continue;
-    counts[events[i].detail] = (counts[events[i].detail] || 0) + 1;
-    last = `${events[i].detail}:${counts[events[i].detail]}`;
+// The keys a script gives, in order: 'press KEY' for each key queued (a start
+// KEY line among them), 'down ' for a key that ended the start pause and queued nothing.
+function keysOfScript(script) {
+  const keys = [];
+  for (const line of script.split('\n')) {
+    const [command, ...rest] = line.split(' ');
+    const word = rest.join(' ');
+    if (command === 'press') keys.push(`press ${word.split('  #')[0]}`);
+    else if (command === 'type') keys.push(`press ${JSON.parse(word)}`);
+    else if (command === 'start' && word === 'shift') keys.push('down ');
+    else if (command === 'start' && word !== '') keys.push(`press ${word}`);
   }
-  return last;
+  return keys;
 }
 
 function writePpm(file, pixels) {
@@ -311,16 +270,15 @@ function writePpm(file, pixels) {
   fs.writeFileSync(file, Buffer.concat([Buffer.from('P6\n320 200\n255\n'), rgb]));
 }
 
-// Replays the test page's record headless and checks that every picture read
+// Replays the test page's script headless and checks that every picture read
 // from the canvas (one per wait) is the replay's, pixel for pixel. Returns
 // the replay's event lines.
-function compareWithReplay(t, events, readings, clock, pace, minimumPictures = 20) {
-  const script = replayScript(events, clock, pace);
+function compareWithReplay(t, script, readings, minimumPictures = 20) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'snake40-page-test-'));
   fs.writeFileSync(path.join(work, 'script.txt'), script);
   const byWait = new Map();
   for (const reading of readings) {
-    const wait = waitOfReading(events, reading);
+    const wait = reading.at || null;
     if (wait && !byWait.has(wait)) byWait.set(wait, reading);
   }
   assert.ok(byWait.size >= minimumPictures, `only ${byWait.size} distinct pictures were read`);
@@ -346,6 +304,6 @@ function compareWithReplay(t, events, readings, clock, pace, minimumPictures = 2
 module.exports = {
   root, pageDir, testPageDir, framedump, deadlineMs, palette, glyphs, cp866, prompt,
   startServer, launchBrowser, checkBuilt, servedPages, readPage, cellShows, headCells, topLineColour,
-  commonestColour, waitFor, pressLetter, waitForStartPause, replayScript, waitOfReading,
+  commonestColour, waitFor, pressLetter, waitForStartPause, pageScript, keysOfScript,
   compareWithReplay,
 };

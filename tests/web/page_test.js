@@ -3,7 +3,7 @@
 // Serves the page on 127.0.0.1, presses real keys (the Cyrillic letters as a
 // Russian layout sends them), reads the canvas back and finds what the game
 // drew: the head, the flash, the question, a new game, the end. On the test
-// page, whose clock the address fixes and which records every wait and key,
+// page, whose clock the address fixes and which writes its run down as a script,
 // the same keys are then replayed headless and every picture read from the
 // canvas must equal the replay's, pixel for pixel.
 //
@@ -16,7 +16,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const {
   root, pageDir, deadlineMs, palette, headCells, topLineColour, commonestColour, waitFor, pressLetter, prompt,
-  servedPages, compareWithReplay,
+  servedPages, compareWithReplay, pageScript,
 } = require('./page_lib.js');
 
 // The version the page must show (the build's project version).
@@ -181,11 +181,11 @@ test('the test page shows, pixel for pixel, what a replay of the same keys shows
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   const {readings} = await playThrough(page, `${pages.server.origin}/test/?clock=${clock}&pace=${pace}`);
-  const events = await page.evaluate(() => Module.snake40Test.events);
+  const script = await pageScript(page);
   await page.close();
   assert.deepEqual(errors, []);
 
-  const {replayed, waits} = compareWithReplay(t, events, readings, clock, pace);
+  const {replayed, waits} = compareWithReplay(t, script, readings);
   for (const kind of ['framePause', 'flashFill', 'keyWait'])
     assert.ok(waits.some((w) => w.startsWith(kind)), `no picture of a ${kind} was read`);
   assert.match(replayed, /^over \d+\nnew game\nover \d+\n$/, 'the replay did not play the two games');

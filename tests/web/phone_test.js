@@ -12,7 +12,7 @@ const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const {
   deadlineMs, headCells, topLineColour, waitFor, waitForStartPause, prompt,
-  servedPages, compareWithReplay,
+  servedPages, compareWithReplay, pageScript, keysOfScript,
 } = require('./page_lib.js');
 
 const clock = '12:00:00.00';
@@ -99,9 +99,6 @@ const offsets = (page) => page.evaluate(() => ({
   top: visualViewport.offsetTop, left: visualViewport.offsetLeft,
 }));
 
-const record = (page) => page.evaluate(() => Module.snake40Test.events);
-const keysOf = (events) => events.filter((e) => ['press', 'type', 'down'].includes(e.kind))
-                                 .map((e) => `${e.kind} ${e.detail}`);
 const questionShown = async (page) => (await box(page, '#question')).shown;
 
 test('in portrait, swipes, taps, the pad and the question\'s keys play the whole game',
@@ -197,15 +194,15 @@ test('in portrait, swipes, taps, the pad and the question\'s keys play the whole
     return {select: style.userSelect, touch: style.touchAction, menu: menu.defaultPrevented};
   }), {select: 'none', touch: 'none', menu: true});
 
-  const events = await record(page);
-  assert.deepEqual(keysOf(events), ['press up', 'press space', 'press left', 'type x', 'press backspace',
-                                    'type д', 'press enter', 'type н', 'press enter']);
+  const script = await pageScript(page);
+  assert.deepEqual(keysOfScript(script), ['press up', 'press space', 'press left', 'press x', 'press backspace',
+                                          'press д', 'press enter', 'press н', 'press enter']);
   // «Играть снова» starts the program afresh.
   await tapElement(page, cdp, '#again');
   await waitForStartPause(page);
   assert.deepEqual(errors, []);
   await context.close();
-  const {replayed} = compareWithReplay(t, events, readings, clock, pace);
+  const {replayed} = compareWithReplay(t, script, readings);
   assert.match(replayed, /^over \d+\nnew game\nover \d+\n$/);
 });
 
@@ -264,9 +261,9 @@ test('in landscape, the picture takes the screen; swipes turn, taps fire, Pause 
   }, keep);
   assert.deepEqual(await offsets(page), start, 'the page moved under the fingers');
 
-  const events = await record(page);
-  assert.deepEqual(keysOf(events), ['press space', 'press up', 'press right']);
+  const script = await pageScript(page);
+  assert.deepEqual(keysOfScript(script), ['press space', 'press up', 'press right']);
   assert.deepEqual(errors, []);
   await context.close();
-  compareWithReplay(t, events, readings, clock, pace, 10);
+  compareWithReplay(t, script, readings, 10);
 });

@@ -12,8 +12,9 @@
 
 const {test} = require('node:test');
 const assert = require('node:assert/strict');
-const {headCells, waitFor, waitForStartPause, prompt, topLineColour, servedPages} =
-  require('./page_lib.js');
+const {
+  headCells, waitFor, waitForStartPause, prompt, topLineColour, servedPages, pageScript, keysOfScript,
+} = require('./page_lib.js');
 
 const pages = servedPages();
 
@@ -74,8 +75,7 @@ async function swipeUp(cdp, picture) {
   await touch(cdp, 'touchEnd', []);
 }
 
-const keysOf = (page) => page.evaluate(() => Module.snake40Test.events
-  .filter((e) => ['press', 'type', 'down'].includes(e.kind)).map((e) => `${e.kind} ${e.detail}`));
+const keysOf = async (page) => keysOfScript(await pageScript(page));
 
 // No page error so far (once a frame has gone by), and the notice never said the game could not start.
 async function checkNoFault(page, errors, when) {

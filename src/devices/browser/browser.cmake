@@ -11,9 +11,12 @@ if(EMSCRIPTEN)
   # the test page's made-up clock with its record of the run.
   add_library(snake40_browser_clock STATIC ${CMAKE_CURRENT_LIST_DIR}/page_clock.cpp)
   target_link_libraries(snake40_browser_clock PUBLIC snake40_platform)
+  # The test page writes its run down with the recorder's script writer.
+  include(${PROJECT_SOURCE_DIR}/src/script/script.cmake)
   add_library(snake40_browser_testclock STATIC ${CMAKE_CURRENT_LIST_DIR}/test_clock.cpp)
-  target_link_libraries(snake40_browser_testclock PUBLIC snake40_platform)
-  foreach(library snake40_browser_keys snake40_browser snake40_browser_clock snake40_browser_testclock)
+  target_link_libraries(snake40_browser_testclock PUBLIC snake40_platform snake40_script_writer)
+  foreach(library snake40_browser_keys snake40_browser snake40_browser_clock snake40_browser_testclock
+          snake40_script_writer)
     target_compile_options(${library} PRIVATE -fexceptions)
   endforeach()
 endif()

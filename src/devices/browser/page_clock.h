@@ -4,7 +4,8 @@
 // and every key it gives the game. The page as players get it links the
 // browser's local time (page_clock.cpp), which records nothing; the test page
 // links a clock that its address fixes and that moves as the replay's does,
-// and keeps a record that a test can replay (test_clock.cpp).
+// and writes the run down as a replay script that a test can replay
+// (test_clock.cpp).
 #pragma once
 
 #include <memory>

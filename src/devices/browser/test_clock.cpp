@@ -1,19 +1,20 @@
-// test_clock.cpp -- the test page's clock and its record of every wait and key
+// test_clock.cpp -- the test page's clock, and the replay script of its run
 //
 // Linked into the test page only. The clock is a made-up time of day that
 // moves as the replay's scripted clock does: set from the page's address
 // (?clock=HH:MM:SS.CC&pace=N), advanced by the pace at every frame pause and
-// by the whole start pause when no key ended it. Every call of the game and
-// every key the device gave it goes into Module.snake40Test.events, so that
-// a test can replay the same keys and compare the pictures.
+// by the whole start pause when no key ended it. The keys the device gave the
+// game are written down as snake40 --record writes them, with the script's
+// writer, into Module.snake40Test.script, so that a test can replay the run
+// and compare the pictures.
 #include <emscripten.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "devices/browser/page_clock.h"
 #include "platform/clock.h"
-#include "platform/cp866.h"
-#include "platform/pc_keys.h"
+#include "script/script_writer.h"
 
 namespace snake40 {
 
@@ -31,9 +32,22 @@ EM_JS(int, testPace, (), {
   return Number.isInteger(pace) && pace >= 0 && pace <= 100000 ? pace : -1;
 });
 
-EM_JS(void, testRecord, (const char* kind, const char* detail), {
-  const test = Module['snake40Test'] || (Module['snake40Test'] = {events : []});
-  test.events.push({kind : UTF8ToString(kind), detail : UTF8ToString(detail)});
+// What the page shows a test: the script so far, the frames run since its
+// last line (which the next line counts first), and the wait it is in.
+EM_JS(void, testRecordBegins, (), {
+  Module['snake40Test'] = {script : [], framesAfter : 0, wait : ""};
+});
+
+EM_JS(void, testScriptLine, (const char* text, int length), {
+  Module['snake40Test'].script.push(UTF8ToString(text, length));
+});
+
+EM_JS(void, testFramesAfter, (int count), {
+  Module['snake40Test'].framesAfter = count;
+});
+
+EM_JS(void, testWaitBegun, (const char* kind, int number), {
+  Module['snake40Test'].wait = UTF8ToString(kind) + ':' + number;
 });
 // clang-format on
 
@@ -45,43 +59,114 @@ std::int64_t testClockSetting() {
   return parseReadingText(text, hundredths) ? hundredths : -1;
 }
 
+class PageScript final : public replay::LineSink {
+ public:
+  PageScript() { testRecordBegins(); }
+  void line(std::string_view text) override {
+    testScriptLine(text.data(), static_cast<int>(text.size()));
+  }
+};
+
 class TestClock final : public PageClock {
  public:
   TestClock() : hundredths_(testClockSetting()), paceHundredths_(testPace()) {
     if (hundredths_ < 0 || paceHundredths_ < 0)
       throw PlatformError("the test page wants ?clock=HH:MM:SS.CC&pace=N (0 to 100000)");
+    writer_.clock(hundredths_);
+    writer_.pace(paceHundredths_);
   }
 
   TimeOfDay timeOfDay() override { return timeOfDayAt(hundredths_); }
 
-  void waitBegins(WaitKind kind) override { testRecord("wait", waitName(kind)); }
-  void pollBegins() override { testRecord("collect", ""); }
-
-  // The replay script's line for a press: the key's name, or the character typed.
-  void pressQueued(KeyPress press) override {
-    if (const PcKey* key = findPcKey(press)) {
-      char name[16] = {};
-      for (std::size_t i = 0; i < key->name.size() && i + 1 < sizeof name; ++i)
-        name[i] = key->name[i];
-      testRecord("press", name);
-      return;
+  void waitBegins(WaitKind kind) override {
+    const int number = ++waitCounts_[static_cast<int>(kind) & 3];
+    testWaitBegun(waitName(kind), number);
+    inPoll_ = false;
+    if (kind == WaitKind::startPause) {
+      phase_ = Phase::inStartPause;
+      startKeyCount_ = 0;
+    } else if (kind == WaitKind::flashFill && phase_ == Phase::playing) {
+      writeFrames(0);  // the frame that ended the game is the last one counted
+      phase_ = Phase::over;
     }
-    char text[5] = {};
-    text[encodeUtf8(cp866ToUnicode(press.character), text)] = '\0';
-    testRecord("type", text);
   }
 
-  void startPauseEndedWithoutPress() override { testRecord("down", ""); }
+  void pollBegins() override {
+    inPoll_ = true;
+    if (phase_ == Phase::beforeStart || phase_ == Phase::inStartPause) return;
+    phase_ = Phase::playing;
+    setFrames(frames_ + 1);
+  }
+
+  void pressQueued(KeyPress press) override {
+    if (phase_ == Phase::inStartPause) {
+      if (startKeyCount_ < startKeyRoom) startKeys_[startKeyCount_++] = StartKey{press, false};
+      return;
+    }
+    // A poll's presses reach the game in its own frame, a wait's in the next.
+    if (phase_ != Phase::beforeStart) writeFrames(inPoll_ && frames_ > 0 ? 1 : 0);
+    writer_.press(press);
+  }
+
+  void startPauseEndedWithoutPress() override {
+    if (phase_ == Phase::inStartPause && startKeyCount_ < startKeyRoom)
+      startKeys_[startKeyCount_++] = StartKey{{}, true};
+  }
 
   void waitEnded(WaitKind kind, int durationMs, bool endedByKey) override {
-    if (kind == WaitKind::startPause && !endedByKey)
-      hundredths_ = clockAfter(hundredths_, durationMs / 10);  // the whole pause
+    if (kind == WaitKind::startPause) {
+      if (!endedByKey) hundredths_ = clockAfter(hundredths_, durationMs / 10);  // the whole pause
+      writeStart();
+    }
     if (kind == WaitKind::framePause) hundredths_ = clockAfter(hundredths_, paceHundredths_);
   }
 
  private:
+  enum class Phase { beforeStart, inStartPause, playing, over };
+  struct StartKey {
+    KeyPress press;
+    bool wentDownOnly = false;  // a key that ended the pause and queued nothing
+  };
+  static constexpr int startKeyRoom = keyQueueRoom + 1;
+
+  void setFrames(std::int64_t count) {
+    frames_ = count;
+    testFramesAfter(static_cast<int>(count));
+  }
+
+  // Writes the frames counted so far but the last `kept`, which go on counting.
+  void writeFrames(std::int64_t kept) {
+    writer_.frames(frames_ - kept);
+    setFrames(kept);
+  }
+
+  // How the start pause ended, as the recorder writes it, and the pause's other presses.
+  void writeStart() {
+    phase_ = Phase::playing;
+    int first = 0;
+    if (startKeyCount_ == 0) {
+      writer_.start();
+    } else if (const replay::ScriptKeyWord word = replay::scriptKeyWord(startKeys_[0].press);
+               !startKeys_[0].wentDownOnly && word.text[0] != 0 && !word.typed) {
+      writer_.start(word.text);
+      first = 1;
+    } else {
+      writer_.start("shift");  // ended by a key that queued nothing the script can say at once
+    }
+    for (int i = first; i < startKeyCount_; ++i)
+      if (!startKeys_[i].wentDownOnly) writer_.press(startKeys_[i].press);
+  }
+
   std::int64_t hundredths_ = 0;
   std::int64_t paceHundredths_ = 0;
+  PageScript script_;
+  replay::ScriptWriter writer_{script_};
+  Phase phase_ = Phase::beforeStart;
+  bool inPoll_ = false;
+  std::int64_t frames_ = 0;
+  int waitCounts_[4] = {};
+  StartKey startKeys_[startKeyRoom] = {};
+  int startKeyCount_ = 0;
 };
 
 }  // namespace

@@ -7,8 +7,8 @@ add_executable(demo_tests
   ${CMAKE_CURRENT_LIST_DIR}/playback_test.cpp
 )
 target_include_directories(demo_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(demo_tests PRIVATE snake40_player snake40_recorder snake40_playback snake40_fontfile
-                      GTest::gtest_main)
+target_link_libraries(demo_tests PRIVATE snake40_player snake40_recorder snake40_playback
+                      snake40_fontfile GTest::gtest_main)
 gtest_discover_tests(demo_tests)
 
 # Recorded for real in a terminal and replayed; played back there.

@@ -5,15 +5,15 @@ include(${CMAKE_CURRENT_LIST_DIR}/common/common.cmake)
 
 # The terminal: its descriptions from the terminfo database of ncurses.
 pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
-add_library(snake40_terminal_keys STATIC src/devices/terminal/terminal_keys.cpp)
+add_library(snake40_terminal_keys STATIC ${CMAKE_CURRENT_LIST_DIR}/terminal/terminal_keys.cpp)
 target_link_libraries(snake40_terminal_keys PUBLIC snake40_device_common)
 add_library(snake40_terminal STATIC
-  src/devices/terminal/terminal_colours.cpp
-  src/devices/terminal/terminal_strings.cpp
-  src/devices/terminal/terminal_painter.cpp
-  src/devices/terminal/terminal_signals.cpp
-  src/devices/terminal/terminal_library.cpp
-  src/devices/terminal/terminal_device.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal/terminal_colours.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal/terminal_strings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal/terminal_painter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal/terminal_signals.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal/terminal_library.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal/terminal_device.cpp
 )
 target_link_libraries(snake40_terminal PUBLIC snake40_terminal_keys snake40_systemclock
                       PkgConfig::NCURSESW)
@@ -29,16 +29,16 @@ if(SNAKE40_WINDOW)
   pkg_check_modules(SDL2 REQUIRED sdl2)
   find_package(Threads REQUIRED)
   # The window's key translation knows SDL's key names and calls nothing.
-  add_library(snake40_window_keys STATIC src/devices/window/window_keys.cpp)
+  add_library(snake40_window_keys STATIC ${CMAKE_CURRENT_LIST_DIR}/window/window_keys.cpp)
   target_include_directories(snake40_window_keys SYSTEM PUBLIC ${SDL2_INCLUDE_DIRS})
   target_compile_options(snake40_window_keys PUBLIC ${SDL2_CFLAGS_OTHER})
   target_link_libraries(snake40_window_keys PUBLIC snake40_device_common)
   add_library(snake40_window STATIC
-    src/devices/window/sdl_library.cpp
-    src/devices/window/desktop.cpp
-    src/devices/window/window_signals.cpp
-    src/devices/window/window_sound.cpp
-    src/devices/window/window_device.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/sdl_library.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/desktop.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/window_signals.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/window_sound.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/window_device.cpp
   )
   target_link_libraries(snake40_window PUBLIC snake40_window_keys snake40_systemclock
                         Threads::Threads ${CMAKE_DL_LIBS})

@@ -3,11 +3,11 @@
 # itself, so the test is left out there.
 if(NOT SNAKE40_SANITIZE)
   add_executable(alloc_tests
-    alloc/alloc_test.cpp
-    alloc/allocation_count.cpp
-    alloc/busy_device.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/alloc_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/allocation_count.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/busy_device.cpp
   )
-  target_include_directories(alloc_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(alloc_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(alloc_tests PRIVATE
     snake40_player snake40_fontfile snake40_systemclock snake40_recorder GTest::gtest_main)
   # The names in the call stacks of a reported allocation.

@@ -58,6 +58,9 @@ struct Picture {
   std::uint8_t caretColour = 15;  // the colour the next typed character takes
   // Rises whenever a pixel or cell changes, so a device can skip an unchanged picture.
   std::uint64_t generation = 0;
+  // Each rises whenever a cell (or pixel) of its row changes, so a device can
+  // pass the rows it showed as they are without comparing them.
+  std::uint32_t rowChanges[screenRows] = {};
 };
 
 // What a device showed last, so that an unchanged picture costs nothing.

@@ -33,9 +33,14 @@ void touch() {
   ++theScreen.picture.generation;
 }
 
+void touchRows(int first, int last) {
+  for (int row = first; row <= last; ++row) ++theScreen.picture.rowChanges[row - 1];
+}
+
 void drawGlyph(int row, int column, std::uint8_t byte, int colour) {
   Picture& picture = theScreen.picture;
   picture.cells[row - 1][column - 1] = Cell{byte, static_cast<std::uint8_t>(colour), 0};
+  ++picture.rowChanges[row - 1];
   const std::uint64_t colourBytes =
       std::uint64_t{0x0101010101010101} * static_cast<unsigned>(colour);
   const std::uint8_t* glyph = theScreen.font->glyphs[byte];
@@ -56,6 +61,7 @@ void scrollWindow() {
                (windowRows - 1) * sizeof picture.cells[0]);
   for (Cell& cell : picture.cells[windowRows - 1]) cell = Cell{};
   ++theScreen.scrolls;
+  touchRows(1, windowRows);
   touch();
 }
 
@@ -66,8 +72,15 @@ TextScreen& textScreen() {
 }
 
 void initScreen(const Font& font) {
+  // The counters go on rising, so a device never takes a new screen for one it showed.
+  const std::uint64_t generation = theScreen.picture.generation;
+  std::uint32_t rowChanges[screenRows];
+  std::memcpy(rowChanges, theScreen.picture.rowChanges, sizeof rowChanges);
   theScreen = TextScreen{};
   theScreen.font = &font;
+  theScreen.picture.generation = generation;
+  std::memcpy(theScreen.picture.rowChanges, rowChanges, sizeof rowChanges);
+  touchRows(1, screenRows);
   touch();
 }
 
@@ -83,6 +96,7 @@ void clearScreen() {
   theScreen.cursorRow = 1;
   theScreen.cursorColumn = 1;
   theScreen.cursorOnScreen = true;
+  touchRows(1, screenRows);
   touch();
 }
 
@@ -224,6 +238,7 @@ void floodFill(int colour) {
         cell.background = fill;
     }
   }
+  touchRows(1, screenRows);
   touch();
   attachedDevice().wait(WaitKind::flashFill, flashShowMs, picture, keyQueue());
 }

@@ -27,7 +27,9 @@ GameState& gameState() {
   return theGameState;
 }
 
-int runProgram(Device& device, const Font& font) {
+// [[gnu::hot]] marks what every frame runs: GCC puts it in .text.hot, which the
+// linker lays out in one run, on the few pages a frame wakes to after its pause.
+[[gnu::hot]] int runProgram(Device& device, const Font& font) {
   // Program start: the state zero-filled, the generator at its start value.
   theGameState = GameState{};
   randomSource() = RandomSource{};
@@ -63,7 +65,7 @@ void newGame(GameState& state) {
   state.messageAge = 0;
 }
 
-bool runFrame(GameState& state) {
+[[gnu::hot]] bool runFrame(GameState& state) {
   const KeyText keyText = pollKey();  // 1
   steer(state, keyText);
   fireBullet(state, keyText);          // 2

@@ -5,7 +5,8 @@
 
 namespace snake40 {
 
-ClockText clockTextOf(const TimeOfDay& time) {
+// What every frame runs is marked hot, to lie with the rest of the frame (game.cpp).
+[[gnu::hot]] ClockText clockTextOf(const TimeOfDay& time) {
   int hours = time.hours, minutes = time.minutes, seconds = time.seconds;
   if (time.hundredths >= 50) {
     if (++seconds == 60) {
@@ -26,11 +27,11 @@ ClockText clockTextOf(const TimeOfDay& time) {
   return result;
 }
 
-ClockText clockText() {
+[[gnu::hot]] ClockText clockText() {
   return clockTextOf(attachedDevice().timeOfDay());
 }
 
-float secondsSinceMidnightOf(const TimeOfDay& time) {
+[[gnu::hot]] float secondsSinceMidnightOf(const TimeOfDay& time) {
   const long hundredths =
       ((time.hours * 60L + time.minutes) * 60L + time.seconds) * 100L + time.hundredths;
   // The double quotient is close enough that narrowing it gives the float
@@ -39,7 +40,7 @@ float secondsSinceMidnightOf(const TimeOfDay& time) {
   return static_cast<float>(static_cast<double>(hundredths) / 100.0);
 }
 
-float secondsSinceMidnight() {
+[[gnu::hot]] float secondsSinceMidnight() {
   return secondsSinceMidnightOf(attachedDevice().timeOfDay());
 }
 

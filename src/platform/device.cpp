@@ -5,14 +5,15 @@
 
 namespace snake40 {
 
-bool pushKey(KeyQueue& queue, KeyPress press) {
+// What every frame runs is marked hot, to lie with the rest of the frame (game.cpp).
+[[gnu::hot]] bool pushKey(KeyQueue& queue, KeyPress press) {
   if (queue.count >= keyQueueRoom) return false;
   queue.presses[(queue.first + queue.count) % keyQueueRoom] = press;
   ++queue.count;
   return true;
 }
 
-bool popKey(KeyQueue& queue, KeyPress& press) {
+[[gnu::hot]] bool popKey(KeyQueue& queue, KeyPress& press) {
   if (queue.count == 0) return false;
   press = queue.presses[queue.first];
   queue.first = (queue.first + 1) % keyQueueRoom;
@@ -29,7 +30,7 @@ void attachDevice(Device& device) {
   theDevice = &device;
 }
 
-Device& attachedDevice() {
+[[gnu::hot]] Device& attachedDevice() {
   if (theDevice == nullptr) throw PlatformError("no device is attached");
   return *theDevice;
 }

@@ -8,7 +8,8 @@ namespace snake40 {
 namespace {
 RandomSource theRandomSource;
 
-std::uint32_t step() {
+// What every frame runs is marked hot, to lie with the rest of the frame (game.cpp).
+[[gnu::hot]] std::uint32_t step() {
   auto& state = theRandomSource.randomState;
   state = (state * 0xFD43FDu + 0xC39EC3u) & 0xFFFFFFu;
   return state;
@@ -19,7 +20,7 @@ RandomSource& randomSource() {
   return theRandomSource;
 }
 
-float nextRandom() {
+[[gnu::hot]] float nextRandom() {
   return static_cast<float>(step()) / 16777216.0f;
 }
 
@@ -33,7 +34,7 @@ void reseed(float seed) {
   state = ((low ^ high) << 8) | (state & 0xFF);
 }
 
-int randomBelow(int n) {
+[[gnu::hot]] int randomBelow(int n) {
   // r * n formed exactly: the state times n, shifted down by 24 bits.
   const std::uint64_t k = step();
   return static_cast<int>((k * static_cast<std::uint64_t>(n)) >> 24);

@@ -162,7 +162,8 @@ KeyPress nextKey() {
 
 }  // namespace
 
-KeyText pollKey() {
+// What every frame runs is marked hot, to lie with the rest of the frame (game.cpp).
+[[gnu::hot]] KeyText pollKey() {
   attachedDevice().collectKeys(keyQueue());
   KeyPress key;
   while (popKey(keyQueue(), key)) {
@@ -180,7 +181,7 @@ void pauseSeconds(int seconds) {
   device.wait(WaitKind::startPause, pauseMs(seconds), textScreen().picture, keyQueue());
 }
 
-void waitFrame() {
+[[gnu::hot]] void waitFrame() {
   attachedDevice().wait(WaitKind::framePause, framePauseMs, textScreen().picture, keyQueue());
 }
 

@@ -119,6 +119,11 @@ class Device {
   // beepMs, as the PC's speaker gave it.
   virtual void beep() = 0;
 
+  // Asked before every wait: whether the device shows the picture's pixels
+  // (a window, a page) or only its cells (a terminal). The pixels are drawn
+  // only for a device that shows them.
+  virtual bool showsPixels() const { return true; }
+
   // Called once when the program ends normally: give the display back.
   virtual void close() {}
 };

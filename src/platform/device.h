@@ -48,7 +48,9 @@ struct Cell {
 };
 
 // The display memory: the pixels the window shows, the cells the terminal shows,
-// and where the line editor's caret stands while the game waits for a key.
+// and where the line editor's caret stands while the game waits for a key. The
+// pixels are drawn from the cells only for a device that shows them (see
+// showsPixels): one that shows only cells finds them behind the cells.
 struct Picture {
   std::uint8_t pixels[pixelWidth * pixelHeight] = {};  // row by row, pixel (x, y) at y * 320 + x
   Cell cells[screenRows][screenColumns] = {};

@@ -53,6 +53,7 @@ inline bool isPlayGlyph(std::uint8_t c) {
 // The cursor and caret stand on the screen and every cell's pixels show its
 // character in its colour on black (a cell nothing was printed into is black).
 inline void checkScreen(bool playing) {
+  drawPixels();
   const TextScreen& screen = textScreen();
   const Picture& picture = screen.picture;
   SNAKE40_REQUIRE(screen.cursorRow >= 1 && screen.cursorRow <= screenRows);

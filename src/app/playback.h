@@ -26,6 +26,7 @@ class PlaybackDevice final : public Device, replay::ScriptWatcher {
   void collectKeys(KeyQueue& queue) override;
   TimeOfDay timeOfDay() override { return script_.timeOfDay(); }
   void beep() override { shown_.beep(); }
+  bool showsPixels() const override { return shown_.showsPixels(); }
   void close() override { shown_.close(); }
 
   // How long the playback shows what the script does not time.

@@ -48,7 +48,9 @@ struct Cell {
 };
 
 // The display memory: the pixels the window shows, the cells the terminal shows,
-// and where the line editor's caret stands while the game waits for a key.
+// and where the line editor's caret stands while the game waits for a key. The
+// pixels are drawn from the cells only for a device that shows them (see
+// showsPixels): one that shows only cells finds them behind the cells.
 struct Picture {
   std::uint8_t pixels[pixelWidth * pixelHeight] = {};  // row by row, pixel (x, y) at y * 320 + x
   Cell cells[screenRows][screenColumns] = {};
@@ -118,6 +120,11 @@ class Device {
   // Called by the line editor when it refuses a key: a tone of beepHz for
   // beepMs, as the PC's speaker gave it.
   virtual void beep() = 0;
+
+  // Asked before every wait: whether the device shows the picture's pixels
+  // (a window, a page) or only its cells (a terminal). The pixels are drawn
+  // only for a device that shows them.
+  virtual bool showsPixels() const { return true; }
 
   // Called once when the program ends normally: give the display back.
   virtual void close() {}

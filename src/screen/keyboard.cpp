@@ -154,7 +154,8 @@ KeyPress nextKey() {
     screen.picture.caretVisible = true;
     // The caret blinks in the colour the next typed character takes.
     screen.picture.caretColour = static_cast<std::uint8_t>(screen.currentColour);
-    attachedDevice().wait(WaitKind::keyWait, 0, screen.picture, keyQueue());
+    Device& device = attachedDevice();
+    device.wait(WaitKind::keyWait, 0, pictureToShow(device), keyQueue());
     screen.picture.caretVisible = false;
   }
   return key;
@@ -178,11 +179,12 @@ void pauseSeconds(int seconds) {
   Device& device = attachedDevice();
   // Keys typed before the pause are already waiting and do not end it.
   device.collectKeys(keyQueue());
-  device.wait(WaitKind::startPause, pauseMs(seconds), textScreen().picture, keyQueue());
+  device.wait(WaitKind::startPause, pauseMs(seconds), pictureToShow(device), keyQueue());
 }
 
 [[gnu::hot]] void waitFrame() {
-  attachedDevice().wait(WaitKind::framePause, framePauseMs, textScreen().picture, keyQueue());
+  Device& device = attachedDevice();
+  device.wait(WaitKind::framePause, framePauseMs, pictureToShow(device), keyQueue());
 }
 
 bool takeAnswer(std::string_view line, LineText& answer) {

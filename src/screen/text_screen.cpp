@@ -37,19 +37,28 @@ void touchRows(int first, int last) {
   for (int row = first; row <= last; ++row) ++theScreen.picture.rowChanges[row - 1];
 }
 
-void drawGlyph(int row, int column, std::uint8_t byte, int colour) {
+// The cell's glyph in its colour on black, as a print draws it.
+void paintCell(int row, int column) {
   Picture& picture = theScreen.picture;
-  picture.cells[row - 1][column - 1] = Cell{byte, static_cast<std::uint8_t>(colour), 0};
-  ++picture.rowChanges[row - 1];
-  const std::uint64_t colourBytes =
-      std::uint64_t{0x0101010101010101} * static_cast<unsigned>(colour);
-  const std::uint8_t* glyph = theScreen.font->glyphs[byte];
+  const Cell& cell = picture.cells[row - 1][column - 1];
+  const std::uint64_t colourBytes = std::uint64_t{0x0101010101010101} * cell.colour;
+  const std::uint8_t* glyph = theScreen.font->glyphs[cell.character];
   for (int y = 0; y < cellPixels; ++y) {
     const std::uint64_t rowPixels = rowMasks.mask[glyph[y]] & colourBytes;
     std::memcpy(
         &picture.pixels[((row - 1) * cellPixels + y) * pixelWidth + (column - 1) * cellPixels],
         &rowPixels, sizeof rowPixels);
   }
+}
+
+void drawGlyph(int row, int column, std::uint8_t byte, int colour) {
+  Picture& picture = theScreen.picture;
+  picture.cells[row - 1][column - 1] = Cell{byte, static_cast<std::uint8_t>(colour), 0};
+  ++picture.rowChanges[row - 1];
+  if (theScreen.drawsPixels)
+    paintCell(row, column);
+  else
+    theScreen.unpaintedColumns[row - 1] |= std::uint64_t{1} << (column - 1);
 }
 
 void scrollWindow() {
@@ -60,6 +69,10 @@ void scrollWindow() {
   std::memmove(&picture.cells[0][0], &picture.cells[1][0],
                (windowRows - 1) * sizeof picture.cells[0]);
   for (Cell& cell : picture.cells[windowRows - 1]) cell = Cell{};
+  // The cells still to be drawn move up with their rows.
+  std::uint64_t* unpainted = theScreen.unpaintedColumns;
+  std::memmove(&unpainted[0], &unpainted[1], (windowRows - 1) * sizeof unpainted[0]);
+  unpainted[windowRows - 1] = 0;
   ++theScreen.scrolls;
   touchRows(1, windowRows);
   touch();
@@ -78,10 +91,26 @@ void initScreen(const Font& font) {
   std::memcpy(rowChanges, theScreen.picture.rowChanges, sizeof rowChanges);
   theScreen = TextScreen{};
   theScreen.font = &font;
+  theScreen.drawsPixels = attachedDevice().showsPixels();
   theScreen.picture.generation = generation;
   std::memcpy(theScreen.picture.rowChanges, rowChanges, sizeof rowChanges);
   touchRows(1, screenRows);
   touch();
+}
+
+void drawPixels() {
+  for (int row = 1; row <= screenRows; ++row) {
+    std::uint64_t& columns = theScreen.unpaintedColumns[row - 1];
+    for (std::uint64_t left = columns; left != 0; left &= left - 1)
+      paintCell(row, std::countr_zero(left) + 1);
+    columns = 0;
+  }
+}
+
+const Picture& pictureToShow(const Device& device) {
+  theScreen.drawsPixels = device.showsPixels();
+  if (theScreen.drawsPixels) drawPixels();
+  return theScreen.picture;
 }
 
 void closeScreen() {
@@ -93,6 +122,7 @@ void clearScreen() {
   std::memset(picture.pixels, 0, sizeof picture.pixels);
   for (auto& row : picture.cells)
     for (Cell& cell : row) cell = Cell{};
+  for (std::uint64_t& columns : theScreen.unpaintedColumns) columns = 0;
   theScreen.cursorRow = 1;
   theScreen.cursorColumn = 1;
   theScreen.cursorOnScreen = true;
@@ -196,6 +226,8 @@ void floodFill(int colour) {
   Picture& picture = theScreen.picture;
   std::uint8_t* pixels = picture.pixels;
   const auto fill = static_cast<std::uint8_t>(colour);
+  // The fill reads the glyphs' pixels, so every cell printed is drawn first.
+  drawPixels();
   if (pixels[0] == fill) return;
   // Every pixel is painted when it is pushed, so each is pushed at most once.
   static std::uint16_t stack[pixelWidth * pixelHeight];
@@ -240,7 +272,8 @@ void floodFill(int colour) {
   }
   touchRows(1, screenRows);
   touch();
-  attachedDevice().wait(WaitKind::flashFill, flashShowMs, picture, keyQueue());
+  Device& device = attachedDevice();
+  device.wait(WaitKind::flashFill, flashShowMs, pictureToShow(device), keyQueue());
 }
 
 }  // namespace snake40

@@ -2,7 +2,10 @@
 //
 // The screen is the display memory of the 320x200 16-colour mode and the
 // record of which character and colour each cell shows. Every print replaces
-// what was in its cells; nothing else keeps a model of the screen.
+// what was in its cells; nothing else keeps a model of the screen. A terminal
+// shows only the cells, so for it a print draws no pixels: they are drawn
+// from the cells when something needs them (a fill, a device that shows them,
+// a picture written out).
 #pragma once
 
 #include <cstdint>
@@ -24,13 +27,25 @@ struct TextScreen {
   // Rises by one at every scroll of the text window, so the line editor can
   // follow a line that the window moves up.
   int scrolls = 0;
+  // True while the device shows pixels: a print then draws its glyph at once.
+  // Otherwise it marks its cell here (bit c - 1 of row r - 1 for the cell at
+  // row r, column c), and drawPixels draws the marked cells.
+  bool drawsPixels = true;
+  std::uint64_t unpaintedColumns[screenRows] = {};
   const Font* font = nullptr;
 };
 
 TextScreen& textScreen();
 
 // Starts the screen: every pixel black, the cursor at row 1 column 1, colour 15.
+// The attached device says whether prints draw their pixels at once.
 void initScreen(const Font& font);
+// Draws the glyph of every cell printed since its pixels were last drawn, in
+// its colour on black, so that the pixels show the cells exactly.
+void drawPixels();
+// The picture for a wait of the device: its pixels drawn when the device
+// shows them. Prints draw their pixels at once from then on while it does.
+const Picture& pictureToShow(const Device& device);
 // Gives the display back to the device.
 void closeScreen();
 // Every pixel black, the cursor home; the colour stays.

@@ -45,6 +45,8 @@ class ScriptedDevice : public Device {
   void collectKeys(KeyQueue& queue) override;
   TimeOfDay timeOfDay() override;
   void beep() override {}
+  // A script shows nothing; the replay's pictures draw the pixels they write.
+  bool showsPixels() const override { return false; }
 
   // After the program has ended: prints "end" and obeys what is left of the
   // script (only screen, colours, state and png may follow).

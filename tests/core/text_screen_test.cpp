@@ -1,6 +1,12 @@
 // text_screen_test.cpp -- printing, the fit check, line ends, scrolling and the flood fill
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "fake_device.h"
 
 namespace snake40 {
@@ -183,6 +189,179 @@ TEST_F(TextScreenTest, FloodFillStopsAtPixelsOfItsOwnColour) {
   EXPECT_EQ(screen.picture.pixels[0], 4);
   EXPECT_EQ(screen.picture.pixels[199 * pixelWidth + 319], 4);
   EXPECT_EQ(screen.picture.cells[9][9].character, 0xDB);
+}
+
+// A terminal: it shows the cells only.
+struct CellsOnlyDevice : FakeDevice {
+  bool showsPixels() const override { return false; }
+};
+
+TEST(TextScreenPixels, ACellsOnlyDeviceGetsNoGlyphDrawnUntilAFill) {
+  CellsOnlyDevice device;
+  startScreen(device);
+  TextScreen& screen = textScreen();
+  // A closed ring of colour 4 around cell (10, 10), a block of 14 inside it.
+  setColour(4);
+  for (int column = 9; column <= 11; ++column) {
+    moveCursor(9, column);
+    printText("\xDB");
+    moveCursor(11, column);
+    printText("\xDB");
+  }
+  for (int column : {9, 11}) {
+    moveCursor(10, column);
+    printText("\xDB");
+  }
+  setColour(14);
+  moveCursor(10, 10);
+  printText("\xDB");
+  moveCursor(20, 1);
+  printText(std::string(60, 'x'));
+  pauseSeconds(1);
+  waitFrame();
+  for (std::uint8_t pixel : screen.picture.pixels) ASSERT_EQ(pixel, 0);
+  EXPECT_EQ(screen.picture.cells[9][9].character, 0xDB);
+  EXPECT_EQ(screen.picture.cells[9][9].colour, 14);
+  // The fill sees the glyphs: it stops at the ring and paints the rest.
+  floodFill(4);
+  EXPECT_EQ(screen.picture.pixels[76 * pixelWidth + 76], 14);
+  EXPECT_EQ(screen.picture.pixels[0], 4);
+  EXPECT_EQ(screen.picture.pixels[199 * pixelWidth + 319], 4);
+  EXPECT_EQ(device.waits.back(), WaitKind::flashFill);
+}
+
+// The screen as it was when every print drew its pixels at once: the
+// cursor, the glyphs on black, the scroll of rows 1 to 24 and the clear.
+struct EagerScreen {
+  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(pixelWidth * pixelHeight);
+  int row = 1, column = 1, colour = 15;
+  bool onScreen = true;
+
+  void drawGlyph(std::uint8_t byte) {
+    const std::uint8_t* glyph = testing::testFont().glyphs[byte];
+    for (int y = 0; y < cellPixels; ++y)
+      for (int x = 0; x < cellPixels; ++x)
+        pixels[((row - 1) * cellPixels + y) * pixelWidth + (column - 1) * cellPixels + x] =
+            (glyph[y] & (0x80 >> x)) != 0 ? static_cast<std::uint8_t>(colour) : 0;
+  }
+  void endLine() {
+    column = 1;
+    if (row < 24) {
+      ++row;
+      return;
+    }
+    row = 24;
+    const int rowBytes = cellPixels * pixelWidth;
+    std::memmove(&pixels[0], &pixels[rowBytes], 23 * rowBytes);
+    std::memset(&pixels[23 * rowBytes], 0, rowBytes);
+  }
+  void putByte(std::uint8_t byte) {
+    if (!onScreen) return;
+    if (column > screenColumns) endLine();
+    drawGlyph(byte);
+    ++column;
+  }
+  void print(std::string_view bytes) {
+    if (!onScreen) return;
+    if (column - 1 + static_cast<int>(bytes.size()) > screenColumns && column > 1) endLine();
+    for (char byte : bytes) putByte(static_cast<std::uint8_t>(byte));
+    endLine();
+  }
+  void move(int toRow, int toColumn) {
+    onScreen = toRow >= 1 && toRow <= screenRows && toColumn >= 1 && toColumn <= screenColumns;
+    if (onScreen) {
+      row = toRow;
+      column = toColumn;
+    }
+  }
+  void clear() {
+    std::fill(pixels.begin(), pixels.end(), std::uint8_t{0});
+    row = column = 1;
+    onScreen = true;
+  }
+};
+
+// Whatever the screen has left undrawn, its pixels once drawn are those of
+// the eager screen. The laziness is kept: the drawing is done on a copy.
+void expectPixelsOf(const EagerScreen& eager, int step) {
+  TextScreen& screen = textScreen();
+  ASSERT_EQ(screen.cursorRow, eager.row) << "step " << step;
+  ASSERT_EQ(screen.cursorColumn, eager.column) << "step " << step;
+  ASSERT_EQ(screen.cursorOnScreen, eager.onScreen) << "step " << step;
+  if (screen.drawsPixels) {
+    for (std::uint64_t columns : screen.unpaintedColumns) ASSERT_EQ(columns, 0u) << "step " << step;
+  }
+  const TextScreen kept = screen;
+  drawPixels();
+  const bool same =
+      std::memcmp(screen.picture.pixels, eager.pixels.data(), eager.pixels.size()) == 0;
+  screen = kept;
+  ASSERT_TRUE(same) << "step " << step;
+}
+
+struct ShownCase {
+  bool startsOnPixels;  // the first device shows pixels
+  std::uint32_t seed;
+};
+
+TEST(TextScreenPixels, DrawnWhenNeededTheyAreThePixelsEveryPrintDrew) {
+  const ShownCase cases[] = {{false, 1}, {false, 2}, {false, 3}, {true, 4}, {true, 5}};
+  for (const ShownCase& c : cases) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed));
+    FakeDevice pixelsShown;
+    CellsOnlyDevice cellsOnly;
+    startScreen(c.startsOnPixels ? static_cast<FakeDevice&>(pixelsShown) : cellsOnly);
+    TextScreen& screen = textScreen();
+    EagerScreen eager;
+    std::mt19937 random(c.seed);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 600; ++step) {
+      const int roll = below(100);
+      if (roll < 20) {  // a cell anywhere, now and then off the screen
+        const int row = below(27), column = below(42);
+        moveCursor(row, column);
+        eager.move(row, column);
+      } else if (roll < 30) {
+        const int colour = below(18) - 1;
+        setColour(colour);
+        if (colour >= 0 && colour <= 15) eager.colour = colour;
+      } else if (roll < 55) {
+        const auto byte = static_cast<std::uint8_t>(below(256));
+        putByte(byte);
+        eager.putByte(byte);
+      } else if (roll < 80) {
+        std::string text(static_cast<std::size_t>(below(50)), ' ');
+        for (char& byte : text) byte = static_cast<char>(below(256));
+        printText(text);
+        eager.print(text);
+      } else if (roll < 88) {  // rows 24 and 25 scroll the window
+        if (below(2) == 0) {
+          moveCursor(24 + below(2), 1 + below(40));
+          eager.move(screen.cursorRow, screen.cursorColumn);
+        }
+        endLine();
+        eager.endLine();
+      } else if (roll < 90) {
+        clearScreen();
+        eager.clear();
+      } else if (roll < 93) {
+        // The fill works on the pixels the eager screen had; what it paints
+        // is the picture from then on.
+        floodFill(below(16));
+        std::memcpy(eager.pixels.data(), screen.picture.pixels, eager.pixels.size());
+      } else {
+        // A wait on another device: one that shows pixels finds them all drawn.
+        const Device& device = below(2) == 0 ? static_cast<const Device&>(pixelsShown) : cellsOnly;
+        const Picture& picture = pictureToShow(device);
+        if (device.showsPixels()) {
+          ASSERT_EQ(std::memcmp(picture.pixels, eager.pixels.data(), eager.pixels.size()), 0)
+              << "step " << step;
+        }
+      }
+      expectPixelsOf(eager, step);
+      if (HasFatalFailure()) return;
+    }
+  }
 }
 
 TEST_F(TextScreenTest, ClearScreenKeepsTheColour) {

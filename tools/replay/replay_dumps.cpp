@@ -82,6 +82,7 @@ void ReplayDumps::checkPrinted() {
 void ReplayDumps::writePicture(const std::string& name) {
   constexpr int width = 960, height = 720;
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+  drawPixels();
   scalePicture(textScreen().picture.pixels, width, height, rgb.data());
   std::string why;
   if (!writePng(pngDir_ + "/" + name + ".png", rgb.data(), width, height, why)) {

@@ -33,6 +33,7 @@ class RecordingDevice final : public Device {
   void collectKeys(KeyQueue& queue) override;
   TimeOfDay timeOfDay() override;
   void beep() override { inner_.beep(); }
+  bool showsPixels() const override { return inner_.showsPixels(); }
   void close() override;
 
   // The pace the script's clock keeps: the frame pause, in hundredths.

@@ -260,6 +260,7 @@ class TerminalDevice final : public Device, private WaitInput {
   void collectKeys(KeyQueue& queue) override;
   TimeOfDay timeOfDay() override { return localTimeOfDay(); }
   void beep() override;
+  bool showsPixels() const override { return false; }  // a terminal shows only the cells
   void close() override { giveBack(); }
 
  private:

@@ -370,6 +370,7 @@ class TerminalDevice final : public Device, private WaitInput {
   // wait learns nothing by looking again (the bytes of a key pressed
   // meanwhile are read by the next wait).
   bool lookedQuiet_ = false;
+  bool unread_ = false;  // a flood's bytes left for the next take
 
   TerminalStrings strings_;
   TerminalColours colours_;
@@ -651,6 +652,7 @@ void TerminalDevice::readKeys(WaitClock& clock, KeyQueue& queue) {
   // Standard input is read once, as far as the wait saw it ready; the
   // game's own description to its end (a flood a few pages at a time).
   lookedQuiet_ = false;
+  unread_ = false;
   const int reads = keyboard_->readsToTheEnd() ? 64 : 1;
   for (int i = 0; i < reads; ++i) {
     std::uint8_t bytes[256];
@@ -673,6 +675,7 @@ void TerminalDevice::readKeys(WaitClock& clock, KeyQueue& queue) {
       return;
     }
   }
+  unread_ = keyboard_->readsToTheEnd();  // the rest at the next take, SIGIO or not
 }
 
 void TerminalDevice::answerSignals() {
@@ -703,7 +706,7 @@ void TerminalDevice::take(WaitClock& clock, KeyQueue& queue) {
   foundCount_ = 0;
   if (woken) drainWakeUps();
   if (gone) throw RunEnded{128 + SIGHUP};
-  if (keyboard_->noted() && takeKeysSent()) typed = true;  // noted before it is read
+  if (keyboard_->noted() && (takeKeysSent() || unread_)) typed = true;  // noted before it is read
   if (typed) readKeys(clock, queue);
   answerSignals();
   if (reader_.holdingEscape() && timer_.nowMs() >= escapeDeadlineMs_) {

@@ -116,6 +116,48 @@ const WaitCase cases[] = {
      400,
      false,
      {}},
+    {"twenty keys typed at once in a frame pause: the queue takes the first fifteen",
+     WaitKind::framePause,
+     100,
+     {{50, "abcdefghijklmnopqrst"}},
+     100,
+     false,
+     {{'a', 0},
+      {'b', 0},
+      {'c', 0},
+      {'d', 0},
+      {'e', 0},
+      {'f', 0},
+      {'g', 0},
+      {'h', 0},
+      {'i', 0},
+      {'j', 0},
+      {'k', 0},
+      {'l', 0},
+      {'m', 0},
+      {'n', 0},
+      {'o', 0}}},
+    {"an arrow whose bytes come apart in a frame pause is the arrow",
+     WaitKind::framePause,
+     100,
+     {{40, "\x1b"}, {50, "[A"}},
+     100,
+     false,
+     {{0, 72}}},
+    {"an Esc that no sequence follows in a frame pause is the Esc key",
+     WaitKind::framePause,
+     100,
+     {{40, "\x1b"}},
+     100,
+     false,
+     {{27, 1}}},
+    {"Ctrl+S holds the flash until a key, swallowed, and it goes on with what it had left",
+     WaitKind::flashFill,
+     100,
+     {{20, "\x13"}, {320, " "}},
+     400,
+     false,
+     {}},
     {"a key ends the start pause where it is typed",
      WaitKind::startPause,
      4000,
@@ -183,6 +225,33 @@ TEST_F(TerminalWaitTest, TheKeyPollLooksOnceAndNotRightAfterAQuietWait) {
   device->collectKeys(queue);
   EXPECT_EQ(timer.nowMs() - startMs, 200);
   EXPECT_EQ(queue.count, 0);
+}
+
+// An Esc at the very end of a frame's pause waits for the rest of its
+// sequence through the key poll and into the next pause, and the arrow is
+// the arrow there; keys the full queue dropped stay dropped.
+TEST_F(TerminalWaitTest, KeysAcrossTheEndOfAFramePauseKeepTheirOrderAndDrops) {
+  timer.at(95, [this] { terminal.type("\x1b"); });
+  EXPECT_FALSE(device->wait(WaitKind::framePause, 100, picture, queue));
+  EXPECT_EQ(queue.count, 0);
+  device->collectKeys(queue);
+  EXPECT_EQ(queue.count, 0);
+  timer.at(110, [this] { terminal.type("[A"); });
+  EXPECT_FALSE(device->wait(WaitKind::framePause, 100, picture, queue));
+  EXPECT_EQ(drain(queue), (std::vector<std::pair<int, int>>{{0, 72}}));
+
+  timer.at(250, [this] { terminal.type("0123456789abcdefghij"); });
+  EXPECT_FALSE(device->wait(WaitKind::framePause, 100, picture, queue));
+  EXPECT_EQ(queue.count, keyQueueRoom);
+  KeyPress first;
+  ASSERT_TRUE(popKey(queue, first));
+  EXPECT_EQ(first.character, '0');
+  device->collectKeys(queue);
+  EXPECT_FALSE(device->wait(WaitKind::framePause, 100, picture, queue));
+  device->collectKeys(queue);
+  std::vector<std::pair<int, int>> expected;
+  for (const char* key = "123456789abcde"; *key != 0; ++key) expected.emplace_back(*key, 0);
+  EXPECT_EQ(drain(queue), expected);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ was: its modes, its normal screen, its cursor, its cursor keys. So does every
 other signal whose default action ends a process (the table below), and a
 signal while the game is paused with Ctrl+S ends it at once. A closed
 terminal (its pane or window killed) ends the game too, also when it ignores
-SIGHUP as under nohup. A program dying of abort or a fault still gives the
+SIGHUP as under nohup, within a frame (or so) of the terminal going: its
+frame's pause watches the terminal's hang-up though not its keys. A program dying of abort or a fault still gives the
 terminal back. After Ctrl+Z and fg the terminal is the game's again, before
 any key is pressed, and the game goes on; so it is after a SIGSTOP to the
 job, whose stop the shell saw.
@@ -52,6 +53,26 @@ def closed_terminal(name, how, keep_hup_ignored):
         status = s.exit_status()
         check(status == "129", "the program ended with %s, not 129" % status)
         s.wait_until("the game's process to be gone", lambda: not process_alive(pid))
+
+
+# Far more than a frame and the time the recorder takes to write the status
+# down, far less than a game would go on for: not a measure of speed.
+NOTICED_SECONDS = 2.0
+
+
+def closed_terminal_noticed(name, stage):
+    """The pane killed under nohup: no SIGHUP comes, only the terminal hangs up."""
+    with Session(name, BINARY, keep_hup_ignored=True) as s:
+        s.reach("play")
+        if stage == "paused":
+            s.send("C-s")
+            time.sleep(0.5)
+        killed = time.monotonic()
+        s.tmux("kill-pane", "-t", "game")
+        status = s.exit_status()
+        took = time.monotonic() - killed
+        check(status == "129", "the program ended with %s, not 129" % status)
+        check(took < NOTICED_SECONDS, "the game noticed its terminal gone %.1f s late" % took)
 
 
 def stopped_and_continued():
@@ -150,4 +171,8 @@ run_cases([
     ("the window killed", lambda: closed_terminal("kill-window", "kill-window", False)),
     ("the window killed under nohup",
      lambda: closed_terminal("kill-nohup", "kill-window", True)),
+    ("the pane killed under nohup in play, noticed within a frame",
+     lambda: closed_terminal_noticed("hangup-play", "play")),
+    ("the pane killed under nohup while Ctrl+S holds play, noticed at once",
+     lambda: closed_terminal_noticed("hangup-paused", "paused")),
 ])

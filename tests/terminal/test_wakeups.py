@@ -5,7 +5,9 @@ usage: test_wakeups.py SNAKE40
 With no key pressed, each frame of play is one epoll wait (the frame's pause,
 which shows the picture first) and one write (the picture's changes): the
 key poll of the frame that follows the wait so closely does not look again.
-strace counts the program's system calls over more than a second of play.
+Keys typed during play do not wake the frame's pause either: it reads them
+when it ends, one read for the keys of a frame. strace counts the program's
+system calls over more than a second of play, in a game of its own each.
 Skipped (status 77) where there is no strace or it may not trace the game.
 """
 
@@ -14,6 +16,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmux_harness import Session, check  # noqa: E402
@@ -21,6 +24,7 @@ from checks import SKIPPED, Failure  # noqa: E402
 
 BINARY = sys.argv[1]
 SECONDS = 1.2  # the head starts 21 cells from the right edge: about 2 s of play
+KEYS = 5  # typed during the traced play, one at a time, a letter that steers nothing
 
 
 def counts(summary):
@@ -31,6 +35,35 @@ def counts(summary):
         if len(fields) >= 5 and fields[0][0].isdigit() and not line.startswith("100.00"):
             calls[fields[-1]] = int(fields[3])
     return calls
+
+
+def keys_typed_in_play(folder):
+    """A frame's pause sleeps through the keys typed meanwhile."""
+    report = os.path.join(folder, "strace-keys.txt")
+    with Session("wakeups-keys", BINARY) as s:
+        s.wait_started()
+        s.send("x")
+        s.wait_for("the head", lambda lines: s.head(lines))
+        tracer = subprocess.Popen(
+            ["timeout", "-s", "INT", str(SECONDS), "strace", "-f", "-c", "-o", report,
+             "-p", str(s.game_pid())], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(KEYS):
+            time.sleep(SECONDS / (KEYS + 1))
+            s.type_text("z")
+        tracer.wait()
+        summary = open(report).read() if os.path.exists(report) else ""
+        print(summary)
+        calls = counts(summary)
+        waits = calls.get("epoll_wait", 0) + calls.get("epoll_pwait", 0)
+        frames = calls.get("write", 0)
+        reads = calls.get("read", 0)
+        print("%d frames with %d keys typed: %d epoll waits, %d reads"
+              % (frames, KEYS, waits, reads))
+        check(frames >= SECONDS * 10 / 2, "only %d writes in %.1f s of play" % (frames, SECONDS))
+        check(waits <= frames + 1, "%d epoll waits in %d frames with %d keys typed: the keys "
+              "woke the frame's pause" % (waits, frames, KEYS))
+        check(0 < reads <= KEYS, "%d reads for %d keys typed one at a time" % (reads, KEYS))
+        s.answer_no()
 
 
 def main():
@@ -67,6 +100,7 @@ def main():
                 check(calls.get(name, 0) == 0, "%d calls of %s with no key pressed"
                       % (calls.get(name, 0), name))
             s.answer_no()
+        keys_typed_in_play(folder)
     except Failure as failure:
         print("FAILED: %s" % failure)
         return 1

@@ -6,8 +6,11 @@
 // what it takes has one owner that gives it back. The picture goes out
 // through the painter, in one write a frame; the keys come in as bytes
 // through the key reader. Waits run in the devices' one wait loop and block
-// in one epoll wait on the keyboard and on the pipe that the signal handlers
-// write to: a waiting game costs nothing, and a frame wakes the program once.
+// in one epoll wait on the pipe that the signal handlers write to and, but
+// in a frame's pause, on the keyboard: a waiting game costs nothing, and a
+// frame wakes the program once however many keys come. The keys typed during
+// a frame's pause are read when it ends, where the system's SIGIO (blocked
+// while the pause sleeps) said that bytes came.
 #include "devices/terminal/terminal_device.h"
 
 #include <fcntl.h>
@@ -16,6 +19,7 @@
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -106,15 +110,17 @@ CharacterSet localeCharacters() {
   return characters;
 }
 
-// The terminal's output opened anew, a description of the game's own that
-// never blocks (the shell's stays as it is); -1 where the system will not.
-int openOwnOutput() {
+// The terminal on a standard description (0 or 1) opened anew, a
+// description of the game's own that never blocks (the shell's stays as it
+// is); -1 where the system will not.
+int openOwnTerminal(int standardFd, int access) {
   struct stat standard {};
-  if (fstat(STDOUT_FILENO, &standard) != 0 || !S_ISCHR(standard.st_mode)) return -1;
-  constexpr int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-  int fd = open("/proc/self/fd/1", flags);
+  if (fstat(standardFd, &standard) != 0 || !S_ISCHR(standard.st_mode)) return -1;
+  const int flags = access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  const std::string path = "/proc/self/fd/" + std::to_string(standardFd);
+  int fd = open(path.c_str(), flags);
   char name[256];
-  if (fd < 0 && ttyname_r(STDOUT_FILENO, name, sizeof name) == 0) fd = open(name, flags);
+  if (fd < 0 && ttyname_r(standardFd, name, sizeof name) == 0) fd = open(name, flags);
   struct stat own {};
   if (fd >= 0 && (fstat(fd, &own) != 0 || own.st_rdev != standard.st_rdev)) {
     ::close(fd);
@@ -152,31 +158,82 @@ class LoadedDescription {
   bool loaded_ = false;
 };
 
-// The epoll set the waits block in: the keyboard and the wake-up pipe.
+// The terminal's input, read through a description of the game's own that
+// never blocks, on which the system sends this thread SIGIO when bytes come:
+// a frame's pause sleeps through them and reads them at its end. Where the
+// system will not, standard input, which every wait watches.
+class KeyboardInput {
+ public:
+  KeyboardInput() {
+    ownFd_ = openOwnTerminal(STDIN_FILENO, O_RDONLY);
+    noted_ = ownFd_ >= 0 && keysNoted() && announceBytes(ownFd_);
+  }
+  ~KeyboardInput() {
+    if (ownFd_ >= 0) ::close(ownFd_);
+  }
+  KeyboardInput(const KeyboardInput&) = delete;
+  KeyboardInput& operator=(const KeyboardInput&) = delete;
+  int fd() const { return ownFd_ >= 0 ? ownFd_ : STDIN_FILENO; }
+  // Its reads never block: a read goes on until the terminal has no more.
+  bool readsToTheEnd() const { return ownFd_ >= 0; }
+  // SIGIO says when bytes came: a frame's pause need not watch it.
+  bool noted() const { return noted_; }
+
+ private:
+  static bool announceBytes(int fd) {
+    f_owner_ex owner{};
+    owner.type = F_OWNER_TID;
+    owner.pid = static_cast<pid_t>(syscall(SYS_gettid));
+    const int flags = fcntl(fd, F_GETFL);
+    return fcntl(fd, F_SETSIG, SIGIO) == 0 && fcntl(fd, F_SETOWN_EX, &owner) == 0 && flags >= 0 &&
+           fcntl(fd, F_SETFL, flags | O_ASYNC) == 0;
+  }
+
+  int ownFd_ = -1;
+  bool noted_ = false;
+};
+
+// The epoll sets the waits block in, both on the wake-up pipe: one watches
+// the keyboard's bytes, the other (a frame's pause) only its hanging up.
 class InputWatch {
  public:
-  InputWatch() {
-    fd_ = epoll_create1(EPOLL_CLOEXEC);
-    if (fd_ < 0)
+  explicit InputWatch(int keyboardFd) {
+    keys_ = makeSet(keyboardFd, EPOLLIN);
+    try {
+      quiet_ = makeSet(keyboardFd, 0);  // a hang-up is reported whatever is asked
+    } catch (...) {
+      ::close(keys_);
+      throw;
+    }
+  }
+  ~InputWatch() {
+    ::close(keys_);
+    ::close(quiet_);
+  }
+  InputWatch(const InputWatch&) = delete;
+  InputWatch& operator=(const InputWatch&) = delete;
+  int fd(bool watchingKeys) const { return watchingKeys ? keys_ : quiet_; }
+
+ private:
+  static int makeSet(int keyboardFd, std::uint32_t keyboardEvents) {
+    const int set = epoll_create1(EPOLL_CLOEXEC);
+    if (set < 0)
       throw PlatformError(std::string("cannot wait for the keyboard: ") + std::strerror(errno));
-    for (const int fd : {STDIN_FILENO, wakeUpFd()}) {
+    for (const int fd : {keyboardFd, wakeUpFd()}) {
       epoll_event interest{};
-      interest.events = EPOLLIN;
+      interest.events = fd == keyboardFd ? keyboardEvents : EPOLLIN;
       interest.data.fd = fd;
-      if (epoll_ctl(fd_, EPOLL_CTL_ADD, fd, &interest) != 0) {
+      if (epoll_ctl(set, EPOLL_CTL_ADD, fd, &interest) != 0) {
         const int error = errno;
-        ::close(fd_);
+        ::close(set);
         throw PlatformError(std::string("cannot wait for the keyboard: ") + std::strerror(error));
       }
     }
+    return set;
   }
-  ~InputWatch() { ::close(fd_); }
-  InputWatch(const InputWatch&) = delete;
-  InputWatch& operator=(const InputWatch&) = delete;
-  int fd() const { return fd_; }
 
- private:
-  int fd_ = -1;
+  int keys_ = -1;
+  int quiet_ = -1;
 };
 
 // The bytes for the terminal, written to it. A terminal that stops reading
@@ -194,7 +251,7 @@ class TerminalWriter final : public TerminalOutput {
   // Writes through a description of its own where the system gives one;
   // through standard output, blocking, where it does not.
   void open() {
-    if (ownFd_ < 0) ownFd_ = openOwnOutput();
+    if (ownFd_ < 0) ownFd_ = openOwnTerminal(STDOUT_FILENO, O_WRONLY);
   }
   int fd() const { return ownFd_ >= 0 ? ownFd_ : STDOUT_FILENO; }
   bool lost() const { return took_ == Took::hungUp; }
@@ -293,7 +350,13 @@ class TerminalDevice final : public Device, private WaitInput {
   WaitTimer& timer_;
   std::optional<CaughtSignals> signals_;  // before the terminal changes, after it is given back
   LoadedDescription description_;
+  std::optional<KeyboardInput> keyboard_;  // after the handlers, before they go
   std::optional<InputWatch> watch_;
+  // Whether the next sleep watches the keyboard's bytes: every wait but a
+  // frame's pause does, and a frame's pause while Pause holds it or an Esc
+  // waits for the rest of its sequence.
+  bool watchingKeys_ = true;
+  sigset_t sleepingMask_{};  // SIGIO blocked while a frame's pause sleeps
   // Whose the terminal is: the shell's before it is taken and while the
   // game stands stopped, the game's (its modes and screen), and the shell's
   // for good once the program has ended.
@@ -308,6 +371,7 @@ class TerminalDevice final : public Device, private WaitInput {
   // wait learns nothing by looking again (the bytes of a key pressed
   // meanwhile are read by the next wait).
   bool lookedQuiet_ = false;
+  bool unread_ = false;  // a flood's bytes left for the next take
 
   TerminalStrings strings_;
   TerminalColours colours_;
@@ -356,7 +420,10 @@ TerminalDevice::TerminalDevice(WaitTimer& timer) : timer_(timer) {
   signals_.emplace();
   openDescription();
   readDescription(std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
-  watch_.emplace();
+  keyboard_.emplace();
+  watch_.emplace(keyboard_->fd());
+  pthread_sigmask(SIG_SETMASK, nullptr, &sleepingMask_);
+  sigaddset(&sleepingMask_, SIGIO);
   hold_.device = this;
   takeTerminal();
 }
@@ -564,7 +631,11 @@ void TerminalDevice::endIfSignalled() const {
 
 void TerminalDevice::sleep(int timeoutMs) {
   lookedQuiet_ = false;
-  const int count = epoll_wait(watch_->fd(), found_, 2, timeoutMs);
+  // In a frame's pause SIGIO waits for the sleep's end, when the take that
+  // follows reads what came (and a SIGIO sent by someone ends the run then).
+  const int set = watch_->fd(watchingKeys_);
+  const int count = watchingKeys_ ? epoll_wait(set, found_, 2, timeoutMs)
+                                  : epoll_pwait(set, found_, 2, timeoutMs, &sleepingMask_);
   if (count < 0 && errno != EINTR)
     throw PlatformError(std::string("cannot wait for the keyboard: ") + std::strerror(errno));
   foundCount_ = count > 0 ? count : 0;
@@ -579,18 +650,33 @@ void TerminalDevice::deliverKeys(WaitClock& clock, KeyQueue& queue, std::int64_t
 }
 
 void TerminalDevice::readKeys(WaitClock& clock, KeyQueue& queue) {
-  std::uint8_t bytes[256];
-  const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
-  // The end of the input, or a terminal gone: as if it had hung up on us.
-  if (count == 0 || (count < 0 && errno == EIO)) throw RunEnded{128 + SIGHUP};
-  if (count < 0) return;  // interrupted: looked at again
-  const std::int64_t nowMs = timer_.nowMs();
-  for (ssize_t i = 0; i < count; ++i) {
-    reader_.read(bytes[i]);
-    deliverKeys(clock, queue, nowMs);
+  // Standard input is read once, as far as the wait saw it ready; the
+  // game's own description to its end (a flood a few pages at a time).
+  lookedQuiet_ = false;
+  unread_ = false;
+  const int reads = keyboard_->readsToTheEnd() ? 64 : 1;
+  for (int i = 0; i < reads; ++i) {
+    std::uint8_t bytes[256];
+    const ssize_t count = read(keyboard_->fd(), bytes, sizeof bytes);
+    // The end of the input, or a terminal gone: as if it had hung up on us.
+    if (count == 0 || (count < 0 && errno == EIO)) throw RunEnded{128 + SIGHUP};
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      lookedQuiet_ = errno == EAGAIN;  // nothing more
+      return;
+    }
+    const std::int64_t nowMs = timer_.nowMs();
+    for (ssize_t at = 0; at < count; ++at) {
+      reader_.read(bytes[at]);
+      deliverKeys(clock, queue, nowMs);
+    }
+    if (reader_.holdingEscape()) escapeDeadlineMs_ = nowMs + escapeDelayMs;
+    if (static_cast<std::size_t>(count) < sizeof bytes) {
+      lookedQuiet_ = true;
+      return;
+    }
   }
-  if (reader_.holdingEscape()) escapeDeadlineMs_ = nowMs + escapeDelayMs;
-  if (static_cast<std::size_t>(count) < sizeof bytes) lookedQuiet_ = true;
+  unread_ = keyboard_->readsToTheEnd();  // the rest at the next take, SIGIO or not
 }
 
 void TerminalDevice::answerSignals() {
@@ -604,9 +690,9 @@ void TerminalDevice::answerSignals() {
   if (out_.lost()) throw RunEnded{128 + SIGHUP};  // the terminal went away
 }
 
-// What the last epoll wait found: a signal, a hang-up, bytes of keys; then
-// the signals answered, and an Esc that its sequence never followed is the
-// Esc key.
+// What the last epoll wait found: a signal, a hang-up, bytes of keys (or
+// SIGIO said that they came); then the signals answered, and an Esc that its
+// sequence never followed is the Esc key.
 void TerminalDevice::take(WaitClock& clock, KeyQueue& queue) {
   bool woken = false, gone = false, typed = false;
   for (int i = 0; i < foundCount_; ++i) {
@@ -621,12 +707,17 @@ void TerminalDevice::take(WaitClock& clock, KeyQueue& queue) {
   foundCount_ = 0;
   if (woken) drainWakeUps();
   if (gone) throw RunEnded{128 + SIGHUP};
+  if (keyboard_->noted() && (takeKeysSent() || unread_)) typed = true;  // noted before it is read
   if (typed) readKeys(clock, queue);
   answerSignals();
   if (reader_.holdingEscape() && timer_.nowMs() >= escapeDeadlineMs_) {
     reader_.finish();
     deliverKeys(clock, queue, timer_.nowMs());
   }
+  // A frame's pause sleeps through keys: they are read when it ends. The rest
+  // of an Esc's sequence is waited for, and a held Pause waits for a key.
+  watchingKeys_ = !keyboard_->noted() || clock.what != WaitFor::framePause || clock.paused ||
+                  reader_.holdingEscape();
 }
 
 int TerminalDevice::ownDeadlineMs(std::int64_t nowMs) {

@@ -30,6 +30,7 @@ volatile std::sig_atomic_t endingNumber = 0;  // the first of the signals that e
 volatile std::sig_atomic_t screenLost = 0;    // resized, or continued after a stop
 volatile std::sig_atomic_t stopAsked = 0;     // Ctrl+Z
 volatile std::sig_atomic_t continued = 0;     // continued after any stop
+volatile std::sig_atomic_t keysSent = 0;      // the terminal has bytes for the keyboard
 int wakeReadFd = -1;
 int wakeWriteFd = -1;
 bool caught[signalRoom] = {};
@@ -109,6 +110,12 @@ extern "C" void noteSignal(int number, siginfo_t* info, void*) {
     if (number == SIGCONT) continued = 1;
   } else if (number == SIGTSTP) {
     stopAsked = 1;
+  } else if (number == SIGIO && info != nullptr && info->si_code > 0) {
+    // The system's, for bytes that came: the key poll reads them, and the
+    // frame's pause sleeps on.
+    keysSent = 1;
+    errno = savedErrno;
+    return;
   } else if (info != nullptr && fromOurOwnWrite(*info)) {
     // The system's own, at a file grown past the size limit: the write fails
     // with EFBIG, and the recording stops as on a full disk.
@@ -150,6 +157,9 @@ void catchTerminalSignals() {
   screenLost = 0;
   stopAsked = 0;
   continued = 0;
+  keysSent = 0;
+  // The keyboard's note interrupts nothing that would go on by itself.
+  catchOne(SIGIO, noteSignal, SA_RESTART);
   // A signal that ends the run interrupts a write that the terminal holds
   // up, so that it ends the run at once; the others let it go on.
   int ending[signalRoom];
@@ -203,6 +213,14 @@ bool takeScreenLost() {
 
 bool takeContinued() {
   return take(continued);
+}
+
+bool keysNoted() {
+  return caught[SIGIO];
+}
+
+bool takeKeysSent() {
+  return take(keysSent);
 }
 
 bool takeStopRequest() {

@@ -11,7 +11,10 @@
 // abort, a fault in SIGSEGV) runs no destructor: its terminal is given back
 // from the handler, with the bytes and modes prepared for it, and it dies of
 // the signal. Ctrl+Z asks the device to give the terminal back and stop; a
-// resize or a continue asks it to draw everything anew.
+// resize or a continue asks it to draw everything anew. The SIGIO that the
+// system sends when the terminal has bytes for the keyboard only notes them,
+// for the frame's key poll, and wakes nothing; a SIGIO sent by anyone else
+// ends the run as before.
 #pragma once
 
 #include <termios.h>
@@ -40,6 +43,11 @@ int endingSignal();
 bool takeScreenLost();
 // True once after the program continued (SIGCONT), whoever stopped it.
 bool takeContinued();
+// True where the system's SIGIO is the keyboard's note (it is caught, not
+// left ignored by whoever started the game).
+bool keysNoted();
+// True once after the system said that the terminal sent bytes.
+bool takeKeysSent();
 // True once after Ctrl+Z (SIGTSTP).
 bool takeStopRequest();
 // Stops the program as Ctrl+Z asked; returns when it is continued.

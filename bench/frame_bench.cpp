@@ -5,7 +5,16 @@
 // from the same field: the fullest frame stays the fullest, and no frame
 // ends the game. The copy (4.5 kB) and the random source's reset are outside
 // the timing; only runFrame is inside it, timed by hand with the steady clock.
+// Every benchmark starts the random source where the program starts it: a
+// reseed keeps the state's low byte, so a source left over by the benchmark
+// before (reseeded from the real clock) would lay other bombs on the head.
+//
+// terminalFrameAfterSleep times what a frame of play costs in a terminal, less
+// the kernel's share: after a real 100 ms sleep, the frame's steps and the
+// painter's pass that turns its changes into the bytes of one write, through
+// the real painter on xterm-256color's description from the terminfo database.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +28,10 @@
 
 #include "bench/bench_screen.h"
 #include "devices/recorder/recording_device.h"
+#include "devices/terminal/terminal_colours.h"
+#include "devices/terminal/terminal_library.h"
+#include "devices/terminal/terminal_painter.h"
+#include "devices/terminal/terminal_strings.h"
 #include "game/game.h"
 #include "platform/clock.h"
 #include "platform/random.h"
@@ -169,6 +182,7 @@ void timeFrames(benchmark::State& bench, const FieldSize& size, bool wipeMessage
     recorder->wait(WaitKind::startPause, 4010, textScreen().picture, keyQueue());
   }
   const GameState prepared = preparedState(size, wipeMessageRow);
+  randomSource() = RandomSource{};
   const RandomSource startSource = randomSource();
   GameState& state = gameState();
   bool died = false;
@@ -260,6 +274,87 @@ void fullestFrameRecordedEveryFrameALine(benchmark::State& bench) {
   timeFrames(bench, everyListFull, true, false, 0, &driftingRecording);
 }
 
+// The bytes for the terminal, counted and let go.
+class DiscardingOutput : public TerminalOutput {
+ public:
+  std::uint64_t sent = 0;
+
+ protected:
+  void send(const char*, std::size_t length) override { sent += length; }
+};
+
+// The painter of the terminal device and what it paints with, on a terminal
+// of tmux's 80x30 as play_cost plays in.
+struct TerminalPainting {
+  TerminalStrings strings;
+  TerminalColours colours;
+  GlyphSet glyphs;
+  std::unique_ptr<CellPainter> painter;
+  DiscardingOutput out;
+};
+
+std::unique_ptr<TerminalPainting> xtermPainting() {
+  const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const bool loaded = loadTerminalDescription("xterm-256color", nowhere);
+  if (nowhere >= 0) close(nowhere);
+  if (!loaded) return nullptr;
+  auto painting = std::make_unique<TerminalPainting>();
+  painting->strings.read(libraryDescription());
+  painting->colours = terminalColours(colourDepthOf(
+      painting->strings.colours(),
+      painting->strings.has(Numbered::foreground) && painting->strings.has(Numbered::background)));
+  painting->glyphs = utf8Glyphs();
+  painting->painter =
+      std::make_unique<CellPainter>(painting->strings, painting->colours, painting->glyphs);
+  painting->painter->place(30, 80);
+  return painting;
+}
+
+// A whole mid-game frame as the terminal plays it, after a real 100 ms sleep:
+// the steps, with the glyphs they draw, and the painter's bytes for the one
+// write. The frames run from two prepared states in turn, the second one
+// frame after the first, so that the painter finds the changes of a frame of
+// play: the snake a cell on, the bananas turned, the status row.
+void terminalFrameAfterSleep(benchmark::State& bench) {
+  benchScreen();
+  const std::unique_ptr<TerminalPainting> painting = xtermPainting();
+  if (painting == nullptr) {
+    bench.SkipWithError("the terminfo database has no xterm-256color");
+    return;
+  }
+  CellPainter& painter = *painting->painter;
+  DiscardingOutput& out = painting->out;
+  GameState prepared[2] = {preparedState(midGame, false), {}};
+  randomSource() = RandomSource{};
+  const RandomSource startSource = randomSource();
+  GameState& state = gameState();
+  std::memcpy(&state, &prepared[0], sizeof state);
+  bool died = runFrame(state);
+  std::memcpy(&prepared[1], &state, sizeof state);
+  // The terminal cleared and the picture sent whole, as at the game's start.
+  painter.clear(out);
+  painter.paint(textScreen().picture, out);
+  out.flush();
+  const std::uint64_t sentBefore = out.sent;
+  std::int64_t frame = 0;
+  for (auto _ : bench) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::memcpy(&state, &prepared[frame++ % 2], sizeof state);
+    randomSource() = startSource;
+    const auto start = std::chrono::steady_clock::now();
+    const bool dead = runFrame(state);
+    painter.paint(textScreen().picture, out);
+    out.flush();
+    const auto stop = std::chrono::steady_clock::now();
+    died = died || dead;
+    bench.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+  }
+  unloadTerminalDescription();
+  const auto frames = static_cast<double>(bench.iterations());
+  bench.counters["bytes"] = frames > 0 ? static_cast<double>(out.sent - sentBefore) / frames : 0;
+  if (died) bench.SkipWithError("the snake died in a timed frame");
+}
+
 // The floor of the hand timing: two steady-clock reads around nothing. Every
 // frame figure above includes it once.
 void timingFloor(benchmark::State& bench) {
@@ -276,6 +371,7 @@ BENCHMARK(midGameFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(fullestFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(fullestFrameColdCaches)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
 BENCHMARK(midGameFrameAfterPause)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30);
+BENCHMARK(terminalFrameAfterSleep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
 // A steady clock runs through the day's readings, some of which lay a bomb
 // on the head: the recorded frames are this many, from a start that lays none.
 constexpr int recordedFrames = 100000;

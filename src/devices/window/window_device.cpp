@@ -108,6 +108,7 @@ class WindowDevice final : public Device, private WaitInput {
   WaitTimer& timer_;
   SDL_Event woken_{};          // the event that ended the last sleep...
   bool wokenByEvent_ = false;  // ...if one did
+  bool peekOnly_ = false;      // the next look takes SDL's events without asking the display
   std::optional<WindowHold> hold_;
 
   // The window's pixels, in the display's own format; lost when the size changes.
@@ -461,7 +462,15 @@ void WindowDevice::take(WaitClock& clock, KeyQueue& queue) {
     takeEvent(woken_, clock, queue);
   }
   SDL_Event event;
-  while (sdl_.SDL_PollEvent(&event) != 0) takeEvent(event, clock, queue);
+  if (peekOnly_) {
+    // The frame pause's sleep looks at the display first thing: what SDL
+    // holds already is all there is to take before it.
+    peekOnly_ = false;
+    while (sdl_.SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+      takeEvent(event, clock, queue);
+  } else {
+    while (sdl_.SDL_PollEvent(&event) != 0) takeEvent(event, clock, queue);
+  }
   if (const int signal = hold_->signals.take(); signal != 0) throw RunEnded{128 + signal};
   // An expose or a new size while the game waits: the same picture again.
   if (surface_ == nullptr || pushAgain_) show();
@@ -484,6 +493,7 @@ bool WindowDevice::wait(WaitKind kind, int durationMs, const Picture& picture, K
   if (!hold_) return false;  // closed: nothing is shown any more
   compose(picture);
   show();
+  peekOnly_ = kind == WaitKind::framePause;
   runWait(clock, queue, *this, timer_);
   return endedByKey(clock);
 }

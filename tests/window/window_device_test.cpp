@@ -448,14 +448,14 @@ TEST_F(WindowDeviceTest, ChangedCellsDrawnFrameByFrameMatchAFullRedraw) {
       random = random * 1103515245u + 12345u;
       return (random >> 8) % below;
     };
-    for (int frame = 1; frame <= 240; ++frame) {
+    for (int frame = 1; frame <= 160; ++frame) {
       const unsigned changes = next(5);  // none to four
       for (unsigned change = 0; change < changes; ++change) {
         const unsigned kind = next(16), cell = next(1000), colour = next(16);
         const unsigned row = cell / 40, column = cell % 40;
         if (kind < 8) {  // a character printed, or a cell cleared
-          for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
+          for (unsigned y = 0; y < 8; ++y)
+            for (unsigned x = 0; x < 8; ++x)
               picture.pixels[(row * 8 + y) * 320 + column * 8 + x] =
                   static_cast<std::uint8_t>(kind < 6 && (x * 3 + y + cell) % 5 < 2 ? colour : 0);
           ++picture.rowChanges[row];
@@ -477,13 +477,14 @@ TEST_F(WindowDeviceTest, ChangedCellsDrawnFrameByFrameMatchAFullRedraw) {
       }
       if (changes > 0) ++picture.generation;
       device->wait(WaitKind::framePause, 0, picture, queue);
-      if (frame % 60 != 0) continue;
+      if (frame % 8 != 0) continue;
       // What drawing it all gives: the picture with its caret, scaled whole.
       std::vector<std::uint8_t> composed(picture.pixels, picture.pixels + 64000);
       if (picture.caretVisible)
         for (int y = 6; y < 8; ++y)
           for (int x = 0; x < 8; ++x)
-            composed[((picture.caretRow - 1) * 8 + y) * 320 + (picture.caretColumn - 1) * 8 + x] =
+            composed[static_cast<std::size_t>(((picture.caretRow - 1) * 8 + y) * 320 +
+                                              (picture.caretColumn - 1) * 8 + x)] =
                 static_cast<std::uint8_t>(picture.caretColour & 15);
       std::vector<std::uint8_t> whole(static_cast<std::size_t>(width * height * 3));
       scalePicture(composed.data(), width, height, whole.data());

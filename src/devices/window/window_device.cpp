@@ -41,6 +41,8 @@ namespace {
 // its cell, as the text cursor of an 8-line character cell was.
 constexpr int caretFirstRow = 6;
 
+static_assert(std::endian::native == std::endian::little, "a cell's line is read as 8 bytes");
+
 // Where the caret stands (row and column from 0) and its colour; all 0 when
 // it is not shown.
 struct ShownCaret {

@@ -38,6 +38,7 @@ if(SNAKE40_WINDOW)
     ${CMAKE_CURRENT_LIST_DIR}/window/desktop.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/window_signals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/window_sound.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/window_hold.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/window_device.cpp
   )
   target_link_libraries(snake40_window PUBLIC snake40_window_keys snake40_systemclock

@@ -432,6 +432,77 @@ TEST_F(WindowDeviceTest, ShowsWhatThePngOfThePictureShows) {
   }
 }
 
+// The window drawn frame by frame from what the game's screen changes (cells
+// and lone pixels with their row's counter moved, a flood fill moving every
+// row, a counter moved for a cell printed again unchanged, the caret moving)
+// holds after any number of frames what drawing the whole picture gives.
+TEST_F(WindowDeviceTest, ChangedCellsDrawnFrameByFrameMatchAFullRedraw) {
+  for (auto [width, height] :
+       std::vector<std::pair<int, int>>{{960, 720}, {1000, 750}, {333, 251}, {1280, 720}}) {
+    SCOPED_TRACE(testing::Message() << width << "x" << height);
+    paintSquares(picture, 3);
+    for (std::uint32_t& count : picture.rowChanges) ++count;
+    resizeAndShow(*device, window, width, height, picture, queue);
+    unsigned random = 2024;
+    const auto next = [&random](unsigned below) {
+      random = random * 1103515245u + 12345u;
+      return (random >> 8) % below;
+    };
+    for (int frame = 1; frame <= 160; ++frame) {
+      const unsigned changes = next(5);  // none to four
+      for (unsigned change = 0; change < changes; ++change) {
+        const unsigned kind = next(16), cell = next(1000), colour = next(16);
+        const unsigned row = cell / 40, column = cell % 40;
+        if (kind < 8) {  // a character printed, or a cell cleared
+          for (unsigned y = 0; y < 8; ++y)
+            for (unsigned x = 0; x < 8; ++x)
+              picture.pixels[(row * 8 + y) * 320 + column * 8 + x] =
+                  static_cast<std::uint8_t>(kind < 6 && (x * 3 + y + cell) % 5 < 2 ? colour : 0);
+          ++picture.rowChanges[row];
+        } else if (kind < 11) {  // one pixel
+          picture.pixels[(row * 8 + next(8)) * 320 + column * 8 + next(8)] =
+              static_cast<std::uint8_t>(colour);
+          ++picture.rowChanges[row];
+        } else if (kind == 11) {  // printed again as it was
+          ++picture.rowChanges[row];
+        } else if (kind < 15) {  // the caret comes, moves, changes colour or goes
+          picture.caretVisible = kind != 14;
+          picture.caretRow = static_cast<int>(row) + 1;
+          picture.caretColumn = static_cast<int>(column) + 1;
+          picture.caretColour = static_cast<std::uint8_t>(colour);
+        } else if (next(4) == 0) {  // now and then a flood fill all over
+          std::memset(picture.pixels, static_cast<int>(colour), sizeof picture.pixels);
+          for (std::uint32_t& count : picture.rowChanges) ++count;
+        }
+      }
+      if (changes > 0) ++picture.generation;
+      device->wait(WaitKind::framePause, 0, picture, queue);
+      if (frame % 8 != 0) continue;
+      // What drawing it all gives: the picture with its caret, scaled whole.
+      std::vector<std::uint8_t> composed(picture.pixels, picture.pixels + 64000);
+      if (picture.caretVisible)
+        for (int y = 6; y < 8; ++y)
+          for (int x = 0; x < 8; ++x)
+            composed[static_cast<std::size_t>(((picture.caretRow - 1) * 8 + y) * 320 +
+                                              (picture.caretColumn - 1) * 8 + x)] =
+                static_cast<std::uint8_t>(picture.caretColour & 15);
+      std::vector<std::uint8_t> whole(static_cast<std::size_t>(width * height * 3));
+      scalePicture(composed.data(), width, height, whole.data());
+      SDL_Surface* surface = SDL_GetWindowSurface(window);
+      ASSERT_NE(surface, nullptr);
+      int wrong = 0;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const std::uint8_t* rgb = &whole[static_cast<std::size_t>((y * width + x) * 3)];
+          if (colourAt(surface, x, y) != (Uint32{rgb[0]} << 16 | Uint32{rgb[1]} << 8 | rgb[2]))
+            ++wrong;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "after frame " << frame;
+    }
+  }
+}
+
 // The caret is drawn in the colour the next typed character takes, whatever
 // the cells under it and beside it hold.
 TEST_F(WindowDeviceTest, CaretTakesTheColourOfTheNextTypedCharacter) {

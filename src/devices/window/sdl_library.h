@@ -46,6 +46,7 @@ namespace snake40 {
   X(SDL_StopTextInput)            \
   X(SDL_EventState)               \
   X(SDL_PollEvent)                \
+  X(SDL_PeepEvents)               \
   X(SDL_PushEvent)                \
   X(SDL_WaitEventTimeout)         \
   X(SDL_OpenAudioDevice)          \

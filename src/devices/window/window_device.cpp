@@ -1,15 +1,16 @@
 // window_device.cpp -- the game in a desktop window, through SDL2
 //
 // The window shows the 320x200 picture as the EGA monitor did: 16 colours,
-// 4:3, hard pixel edges. Only the window pixels of what changed since the last
-// wait are drawn again and sent to the display, so a frame in which the snake
-// moves one cell costs next to nothing. Keys come from SDL's key and text
-// events (window_keys), the beep from window_sound, the fixes for what
-// desktops do from desktop; every wait runs in the devices' one wait loop.
-// Each of what the window takes from the system has one owner, all of them
-// held in one record that close() or any way out gives back.
+// 4:3, hard pixel edges. Only the window pixels of the cells that changed
+// since the last wait are drawn again and sent to the display, so a frame in
+// which the snake moves one cell costs next to nothing. Keys come from SDL's
+// key and text events (window_keys), the beep from window_sound, the fixes
+// for what desktops do from desktop; every wait runs in the devices' one wait
+// loop. Each of what the window takes from the system has one owner, all of
+// them held in one record (window_hold) that close() or any way out gives back.
 #include "devices/window/window_device.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "devices/common/window_fit.h"
 #include "devices/window/desktop.h"
 #include "devices/window/sdl_library.h"
+#include "devices/window/window_hold.h"
 #include "devices/window/window_keys.h"
 #include "devices/window/window_signals.h"
 #include "devices/window/window_sound.h"
@@ -39,9 +41,24 @@ namespace {
 // its cell, as the text cursor of an 8-line character cell was.
 constexpr int caretFirstRow = 6;
 
-bool caretShown(const Picture& picture) {
-  return picture.caretVisible && picture.caretRow >= 1 && picture.caretRow <= screenRows &&
-         picture.caretColumn >= 1 && picture.caretColumn <= screenColumns;
+static_assert(std::endian::native == std::endian::little, "a cell's line is read as 8 bytes");
+
+// Where the caret stands (row and column from 0) and its colour; all 0 when
+// it is not shown.
+struct ShownCaret {
+  bool visible = false;
+  int row = 0;
+  int column = 0;
+  std::uint8_t colour = 0;
+  friend bool operator==(const ShownCaret&, const ShownCaret&) = default;
+};
+
+ShownCaret caretOf(const Picture& picture) {
+  if (!picture.caretVisible || picture.caretRow < 1 || picture.caretRow > screenRows ||
+      picture.caretColumn < 1 || picture.caretColumn > screenColumns)
+    return ShownCaret{};
+  return ShownCaret{true, picture.caretRow - 1, picture.caretColumn - 1,
+                    static_cast<std::uint8_t>(picture.caretColour & 15)};
 }
 
 // A mix of colours in the surface's format, as SDL maps it.
@@ -54,123 +71,6 @@ std::uint32_t mapMixed(const void* format, Rgb colour) {
   const auto& surface = *static_cast<const SurfaceFormat*>(format);
   return surface.sdl->SDL_MapRGB(surface.format, colour.red, colour.green, colour.blue);
 }
-
-// The window opens at three times 320x240 where the desktop has room for
-// it, else at the largest smaller multiple.
-constexpr int openingSizes[][2] = {{960, 720}, {640, 480}, {320, 240}};
-constexpr int minimumWidth = 320, minimumHeight = 240;
-// Room left for the window's frame and the desktop's panels.
-constexpr int frameAllowance = 64;
-
-// The title says what the machine is doing outside the game's picture: the
-// built-in Cyrillic layout on, the Pause key holding everything.
-std::string titleFor(bool cyrillic, bool paused) {
-  std::string title = "snake40";
-  if (cyrillic) title += " \xe2\x80\x94 \xd0\xa0\xd0\xa3\xd0\xa1";                // — РУС
-  if (paused) title += " \xe2\x80\x94 \xd0\xbf\xd0\xb0\xd1\x83\xd0\xb7\xd0\xb0";  // — пауза
-  return title;
-}
-
-// SDL's video, started for as long as this lives. A lost X server takes the
-// video with it: SDL is then left as the broken connection left it, since
-// the program is on its way out.
-class StartedVideo {
- public:
-  StartedVideo(const Sdl& sdl, SignalWatch& signals);
-  ~StartedVideo() {
-    signals_.stop();  // its thread pushes SDL events: it ends before SDL does
-    if (xDisplayLost()) return;
-    try {
-      sdl_.SDL_Quit();
-    } catch (const PlatformError&) {
-      // the server went away just now, as SDL gave it back
-    }
-  }
-  StartedVideo(const StartedVideo&) = delete;
-  StartedVideo& operator=(const StartedVideo&) = delete;
-
- private:
-  const Sdl& sdl_;
-  SignalWatch& signals_;
-  // Xlib's handlers: both stay until SDL has quit.
-  LateWakeUpsPassed lateWakeUpsPassed_;
-  std::optional<LostDisplayLeft> lostDisplayLeft_;  // once SDL has started
-};
-
-StartedVideo::StartedVideo(const Sdl& sdl, SignalWatch& signals) : sdl_(sdl), signals_(signals) {
-  sdl_.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  sdl_.SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  // The window's pixels go to the display as they are: a 3D pipeline would
-  // cost more for the few cells a frame changes, and on a machine without a
-  // graphics card it is drawn by the processor.
-  sdl_.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  keepToTheNamedScreen(sdl_);
-  // SDL_VIDEODRIVER set by hand is obeyed as SDL always does.
-  const bool driverChosen = environmentSet("SDL_VIDEODRIVER");
-  if (!driverChosen) sdl_.SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDriversToTry().c_str());
-  if (sdl_.SDL_Init(SDL_INIT_VIDEO) != 0) {
-    const std::string why = sdlError(sdl_);
-    if (driverChosen) throw PlatformError("no graphical display (" + why + ")");
-    if (environmentSet("DISPLAY"))
-      throw PlatformError("no graphical display at DISPLAY=" + oneLine(std::getenv("DISPLAY")) +
-                          " (" + why + ")");
-    if (environmentSet("WAYLAND_DISPLAY")) throw PlatformError("no Wayland display (" + why + ")");
-    throw PlatformError("no graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-  }
-  lostDisplayLeft_.emplace();
-}
-
-// The window itself, open for as long as this lives; a lost X server took it
-// with it.
-class OpenWindow {
- public:
-  explicit OpenWindow(const Sdl& sdl);
-  ~OpenWindow() {
-    if (xDisplayLost()) return;
-    try {
-      sdl_.SDL_DestroyWindow(window_);
-    } catch (const PlatformError&) {
-      // the server went away just now, as the window was given back
-    }
-  }
-  OpenWindow(const OpenWindow&) = delete;
-  OpenWindow& operator=(const OpenWindow&) = delete;
-  SDL_Window* get() const { return window_; }
-
- private:
-  const Sdl& sdl_;
-  SDL_Window* window_ = nullptr;
-};
-
-OpenWindow::OpenWindow(const Sdl& sdl) : sdl_(sdl) {
-  int width = openingSizes[0][0], height = openingSizes[0][1];
-  SDL_Rect desk{};
-  if (sdl_.SDL_GetDisplayUsableBounds(0, &desk) == 0) {
-    for (const auto& size : openingSizes) {
-      width = size[0];
-      height = size[1];
-      if (size[0] + frameAllowance <= desk.w && size[1] + frameAllowance <= desk.h) break;
-    }
-  }
-  window_ = sdl_.SDL_CreateWindow(titleFor(false, false).c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
-  if (window_ == nullptr) throw PlatformError("cannot open the window (" + sdlError(sdl_) + ")");
-  sdl_.SDL_SetWindowMinimumSize(window_, minimumWidth, minimumHeight);
-}
-
-// What the window takes from the system, each with its owner, in the order
-// it is taken; given back in the reverse order, at close() or on any way out.
-struct WindowHold {
-  explicit WindowHold(const Sdl& sdl)
-      : signals(sdl), video(sdl, signals), sound(sdl), window(sdl) {}
-  // Before SDL starts a thread of its own: they all keep the signals blocked.
-  SignalWatch signals;
-  StartedVideo video;
-  // The sound system is looked for before the window takes keys and text,
-  // so that the first beep does not stop to do it.
-  WindowSound sound;
-  OpenWindow window;
-};
 
 class WindowDevice final : public Device, private WaitInput {
  public:
@@ -202,6 +102,7 @@ class WindowDevice final : public Device, private WaitInput {
   void showTitle(bool paused);
   void toggleFullscreen();
   void compose(const Picture& picture);
+  void composeRow(const Picture& picture, int row);
   bool takeSurface();
   void show();
 
@@ -209,6 +110,7 @@ class WindowDevice final : public Device, private WaitInput {
   WaitTimer& timer_;
   SDL_Event woken_{};          // the event that ended the last sleep...
   bool wokenByEvent_ = false;  // ...if one did
+  bool peekOnly_ = false;      // the next look takes SDL's events without asking the display
   std::optional<WindowHold> hold_;
 
   // The window's pixels, in the display's own format; lost when the size changes.
@@ -219,11 +121,20 @@ class WindowDevice final : public Device, private WaitInput {
   bool redrawAll_ = true;   // the window's pixels no longer show shown_
   bool pushAgain_ = false;  // the display lost the window's pixels (an expose)
 
-  // The picture to show (the framebuffer with the caret drawn in) and the one
-  // the window's pixels show now.
-  std::uint8_t next_[pixelWidth * pixelHeight] = {};
+  // The picture the window's pixels show (the framebuffer with the caret
+  // drawn in), and what of the game's picture it was last brought up to.
   std::uint8_t shown_[pixelWidth * pixelHeight] = {};
   ShownMark composed_;
+  const Picture* composedPicture_ = nullptr;
+  std::uint32_t shownRowChanges_[screenRows] = {};
+  ShownCaret shownCaret_;
+  // The regions of shown_ changed since the window's pixels were last drawn,
+  // and how many cells they hold.
+  static constexpr int runsPerRow = 4;
+  static constexpr int pendingRoom = screenRows * runsPerRow;
+  PixelRegion pending_[pendingRoom];
+  int pendingCount_ = 0;
+  int pendingCells_ = 0;
 
   // A key that types a character goes down, and its text is the very next
   // event: the press is queued with the text and that key's scan code (and
@@ -248,11 +159,6 @@ class WindowDevice final : public Device, private WaitInput {
 WindowDevice::WindowDevice(const Sdl& sdl, WaitTimer& timer) : sdl_(sdl), timer_(timer) {
   hold_.emplace(sdl_);
   if (!takeSurface()) throw PlatformError("cannot draw in the window (" + sdlError(sdl_) + ")");
-  // The pointer plays no part: its events would only wake the waits.
-  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
-                      SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION})
-    sdl_.SDL_EventState(type, SDL_IGNORE);
-  sdl_.SDL_StartTextInput();
 }
 
 // The window's pixels at its present size, and the fit of the picture in them.
@@ -281,86 +187,157 @@ bool WindowDevice::takeSurface() {
   return true;
 }
 
-// The framebuffer with the caret drawn in, when either has changed. The
-// caret takes the colour the next typed character will have.
+// Brings shown_ up to date with the picture and its caret, noting in
+// pending_ the regions of picture pixels that changed. Only the rows whose
+// change counter moved are looked at, and the caret's old and new rows; a
+// picture whose rows count nothing is compared whole. In a row, each cell's
+// pixels are compared with those shown, and the changed pixels of a run of
+// changed cells make one region.
 void WindowDevice::compose(const Picture& picture) {
-  if (!changedSinceShown(picture, composed_)) return;
-  for (int i = 0; i < pixelWidth * pixelHeight; ++i) next_[i] = picture.pixels[i] & 15;
-  if (caretShown(picture)) {
-    const auto colour = static_cast<std::uint8_t>(picture.caretColour & 15);
-    const int left = (picture.caretColumn - 1) * cellPixels;
-    for (int y = caretFirstRow; y < cellPixels; ++y)
-      std::memset(next_ + ((picture.caretRow - 1) * cellPixels + y) * pixelWidth + left, colour,
-                  cellPixels);
+  const ShownCaret caret = caretOf(picture);
+  const bool samePicture = &picture == composedPicture_;
+  const bool moved = changedSinceShown(picture, composed_) || !samePicture;
+  if (!moved && caret == shownCaret_) return;
+  bool look[screenRows] = {};
+  bool all = !samePicture;
+  if (moved && !all) {
+    bool counted = false;
+    for (int row = 0; row < screenRows; ++row) {
+      look[row] = picture.rowChanges[row] != shownRowChanges_[row];
+      counted = counted || look[row];
+    }
+    all = !counted;  // a change no row counted: any row may hold it
   }
+  if (shownCaret_.visible) look[shownCaret_.row] = true;
+  if (caret.visible) look[caret.row] = true;
+  composedPicture_ = &picture;
+  shownCaret_ = caret;
+  std::memcpy(shownRowChanges_, picture.rowChanges, sizeof shownRowChanges_);
+  for (int row = 0; row < screenRows; ++row)
+    if (all || look[row]) composeRow(picture, row);
 }
 
-// Brings the window up to date with next_: all of it after a new size, else
-// only the window pixels of the picture's changed pixels, one rectangle for
-// each text row that changed.
+// One text row of the picture into shown_, cell by cell (see compose).
+void WindowDevice::composeRow(const Picture& picture, int row) {
+  constexpr std::uint64_t colourBits = 0x0F0F0F0F0F0F0F0FULL;
+  const int firstRun = pendingCount_;
+  PixelRegion run;
+  bool inRun = false;
+  const auto endRun = [&] {
+    if (!inRun) return;
+    inRun = false;
+    // A row of many short runs is sent as one: each rectangle costs the
+    // display a request of its own.
+    if (pendingCount_ - firstRun == runsPerRow) {
+      PixelRegion& last = pending_[pendingCount_ - 1];
+      if (run.left < last.left) last.left = run.left;
+      if (run.right > last.right) last.right = run.right;
+      if (run.top < last.top) last.top = run.top;
+      if (run.bottom > last.bottom) last.bottom = run.bottom;
+    } else {
+      pending_[pendingCount_++] = run;
+    }
+  };
+  const std::size_t rowStart = static_cast<std::size_t>(row) * cellPixels * pixelWidth;
+  for (int column = 0; column < screenColumns; ++column) {
+    const std::size_t cellStart = rowStart + static_cast<std::size_t>(column) * cellPixels;
+    const bool caretHere =
+        shownCaret_.visible && shownCaret_.row == row && shownCaret_.column == column;
+    std::uint64_t differing = 0;  // the changed pixels' bytes, over the cell's lines
+    int top = cellPixels, bottom = 0;
+    for (int y = 0; y < cellPixels; ++y) {
+      const std::size_t at = cellStart + static_cast<std::size_t>(y) * pixelWidth;
+      std::uint64_t now = 0, was = 0;
+      std::memcpy(&now, picture.pixels + at, sizeof now);
+      now &= colourBits;
+      // The caret takes the colour the next typed character will have.
+      if (caretHere && y >= caretFirstRow) now = 0x0101010101010101ULL * shownCaret_.colour;
+      std::memcpy(&was, shown_ + at, sizeof was);
+      if (now == was) continue;
+      std::memcpy(shown_ + at, &now, sizeof now);
+      differing |= now ^ was;
+      if (y < top) top = y;
+      bottom = y + 1;
+    }
+    if (differing == 0) {
+      endRun();
+      continue;
+    }
+    ++pendingCells_;
+    // Pixel x of the cell is byte x of each line (the machine is little-endian).
+    const int left = column * cellPixels + std::countr_zero(differing) / 8;
+    const int right = column * cellPixels + cellPixels - std::countl_zero(differing) / 8;
+    const int rowTop = row * cellPixels;
+    if (!inRun) {
+      run = PixelRegion{left, right, rowTop + top, rowTop + bottom};
+      inRun = true;
+    } else {
+      run.right = right;
+      if (rowTop + top < run.top) run.top = rowTop + top;
+      if (rowTop + bottom > run.bottom) run.bottom = rowTop + bottom;
+    }
+  }
+  endRun();
+}
+
+// Brings the window up to date with shown_: all of it after a new size (or
+// when most cells changed), else only the window pixels that depend on the
+// changed picture pixels, one rectangle for each run of changed cells. A
+// window pixel mixes the picture pixels around it, so a region takes in its
+// neighbours' blended edges, drawn from shown_ as a full redraw draws them.
 void WindowDevice::show() {
+  const int count = pendingCount_;
+  const bool most = pendingCells_ * 2 >= screenRows * screenColumns;
+  pendingCount_ = 0;
+  pendingCells_ = 0;
   if (!takeSurface()) return;
-  if (!redrawAll_ && std::memcmp(next_, shown_, sizeof next_) == 0) {
+  if (!redrawAll_ && count == 0) {
     if (pushAgain_) sdl_.SDL_UpdateWindowSurface(window());
     pushAgain_ = false;
     return;
   }
   const bool locked = SDL_MUSTLOCK(surface_);
-  if (locked && sdl_.SDL_LockSurface(surface_) != 0) return;
+  if (locked && sdl_.SDL_LockSurface(surface_) != 0) {
+    redrawAll_ = true;  // what changed is drawn with the rest next time
+    return;
+  }
   const WindowFit& fit = scale_.fit;
   sink_.corner = static_cast<std::uint8_t*>(surface_->pixels) + fit.y * surface_->pitch +
                  fit.x * sink_.bytesPerPixel;
-  // A flood fill of the flash covers the picture with one colour.
-  bool oneColour = true;
-  for (std::uint8_t pixel : next_) {
-    if (pixel != next_[0]) {
-      oneColour = false;
-      break;
-    }
-  }
-  SDL_Rect rectangles[screenRows];
-  int count = 0;
-  if (redrawAll_ || oneColour) {
-    std::memcpy(shown_, next_, sizeof shown_);
+  SDL_Rect rectangles[pendingRoom];
+  int shownCount = 0;
+  if (redrawAll_ || most) {
     if (redrawAll_) sdl_.SDL_FillRect(surface_, nullptr, sink_.colours[0]);
     if (fit.width > 0) {
+      // A flood fill of the flash covers the picture with one colour.
+      bool oneColour = true;
+      for (std::uint8_t pixel : shown_) {
+        if (pixel != shown_[0]) {
+          oneColour = false;
+          break;
+        }
+      }
       SDL_Rect all{fit.x, fit.y, fit.width, fit.height};
       if (oneColour)
-        sdl_.SDL_FillRect(surface_, &all, sink_.colours[next_[0]]);
+        sdl_.SDL_FillRect(surface_, &all, sink_.colours[shown_[0]]);
       else
         scaleRegion(shown_, scale_, wholeFit(scale_), sink_);
-      rectangles[count++] = all;
+      rectangles[shownCount++] = all;
     }
   } else if (fit.width > 0) {
-    for (int band = 0; band < screenRows; ++band) {
-      int left = pixelWidth, right = -1, top = -1, bottom = -1;
-      for (int y = band * cellPixels; y < (band + 1) * cellPixels; ++y) {
-        const std::uint8_t* now = next_ + y * pixelWidth;
-        std::uint8_t* was = shown_ + y * pixelWidth;
-        if (std::memcmp(now, was, pixelWidth) == 0) continue;
-        int first = 0, last = pixelWidth - 1;
-        while (now[first] == was[first]) ++first;
-        while (now[last] == was[last]) --last;
-        if (first < left) left = first;
-        if (last > right) right = last;
-        if (top < 0) top = y;
-        bottom = y;
-        std::memcpy(was, now, pixelWidth);
-      }
-      if (top < 0) continue;
-      const PixelRegion region =
-          regionShowing(scale_, PixelRegion{left, right + 1, top, bottom + 1});
+    for (int i = 0; i < count; ++i) {
+      const PixelRegion region = regionShowing(scale_, pending_[i]);
       if (region == PixelRegion{}) continue;
       scaleRegion(shown_, scale_, region, sink_);
-      rectangles[count++] = SDL_Rect{fit.x + region.left, fit.y + region.top,
-                                     region.right - region.left, region.bottom - region.top};
+      rectangles[shownCount++] = SDL_Rect{fit.x + region.left, fit.y + region.top,
+                                          region.right - region.left, region.bottom - region.top};
     }
   }
   if (locked) sdl_.SDL_UnlockSurface(surface_);
   if (redrawAll_ || pushAgain_)
     sdl_.SDL_UpdateWindowSurface(window());
-  else if (count > 0)
-    sdl_.SDL_UpdateWindowSurfaceRects(window(), rectangles, count);
+  else if (shownCount > 0)
+    sdl_.SDL_UpdateWindowSurfaceRects(window(), rectangles, shownCount);
   redrawAll_ = false;
   pushAgain_ = false;
 }
@@ -393,7 +370,7 @@ void WindowDevice::showTitle(bool paused) {
   if (layout_.cyrillic == titleCyrillic_ && paused == titlePaused_) return;
   titleCyrillic_ = layout_.cyrillic;
   titlePaused_ = paused;
-  const std::string title = titleFor(titleCyrillic_, titlePaused_);
+  const std::string title = windowTitle(titleCyrillic_, titlePaused_);
   sdl_.SDL_SetWindowTitle(window(), title.c_str());
   xSetTitle(sdl_, window(), title);
 }
@@ -487,7 +464,15 @@ void WindowDevice::take(WaitClock& clock, KeyQueue& queue) {
     takeEvent(woken_, clock, queue);
   }
   SDL_Event event;
-  while (sdl_.SDL_PollEvent(&event) != 0) takeEvent(event, clock, queue);
+  if (peekOnly_) {
+    // The frame pause's sleep looks at the display first thing: what SDL
+    // holds already is all there is to take before it.
+    peekOnly_ = false;
+    while (sdl_.SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+      takeEvent(event, clock, queue);
+  } else {
+    while (sdl_.SDL_PollEvent(&event) != 0) takeEvent(event, clock, queue);
+  }
   if (const int signal = hold_->signals.take(); signal != 0) throw RunEnded{128 + signal};
   // An expose or a new size while the game waits: the same picture again.
   if (surface_ == nullptr || pushAgain_) show();
@@ -510,6 +495,7 @@ bool WindowDevice::wait(WaitKind kind, int durationMs, const Picture& picture, K
   if (!hold_) return false;  // closed: nothing is shown any more
   compose(picture);
   show();
+  peekOnly_ = kind == WaitKind::framePause;
   runWait(clock, queue, *this, timer_);
   return endedByKey(clock);
 }

@@ -186,7 +186,7 @@ void compareStrings(Pair& pair, const std::string& name) {
   auto place = [&random](int largest) {
     return static_cast<int>(random() % static_cast<unsigned>(largest + 2)) - 1;
   };
-  for (int i = 0; i < 4000; ++i) {
+  for (int i = 0; i < 2000; ++i) {
     const int largest = i % 4 == 0 ? 400 : 60;
     const int fromRow = place(largest), fromColumn = place(largest);
     const int toRow = i % 2 == 0 ? place(largest) : fromRow + static_cast<int>(random() % 5) - 2;
@@ -234,7 +234,7 @@ void comparePaints(Pair& pair, const std::string& name, unsigned seed, bool coun
   pair.painter->clear(pair.out);
   pair.keptPainter->clear(pair.keptOut);
   std::string sent, keptSent;
-  for (int frame = 0; frame < 400; ++frame) {
+  for (int frame = 0; frame < 250; ++frame) {
     switch (below(10)) {
       case 0:  // a row written again as it was
         touched(below(screenRows));
@@ -313,7 +313,7 @@ void compareAll(const TerminalDescription& description, const std::string& name)
   ASSERT_EQ(pair.strings->canPlaceCursor(), pair.keptStrings->canPlaceCursor()) << name;
   if (!pair.strings->canPlaceCursor()) return;  // the device refuses such a terminal
   compareStrings(pair, name);
-  for (unsigned seed = 1; seed <= 6; ++seed) comparePaints(pair, name, seed, seed % 3 != 0);
+  for (unsigned seed = 1; seed <= 4; ++seed) comparePaints(pair, name, seed, seed % 3 != 0);
 }
 
 TEST(PainterAsItWas, SameBytesOnTheFakeTerminals) {

@@ -96,8 +96,8 @@ void timePaints(benchmark::State& bench, Caches caches) {
     bench.SkipWithError("no xterm-256color in the terminfo database");
     return;
   }
+  // The strings point into the description: it stays loaded while they are used, as in the game.
   auto* strings = new TerminalStrings(libraryDescription());
-  unloadTerminalDescription();
   const TerminalColours colours =
       terminalColours(colourDepthOf(strings->colours(), strings->has(Numbered::foreground) &&
                                                             strings->has(Numbered::background)));
@@ -127,6 +127,7 @@ void timePaints(benchmark::State& bench, Caches caches) {
   delete picture;
   delete painter;
   delete strings;
+  unloadTerminalDescription();
   close(nullFd);
 }
 

@@ -30,17 +30,13 @@ GlyphSet utf8Glyphs() {
 
 namespace {
 
-// A blank shows only its background, so every blank of one background is the
-// same cell whatever colour it was printed in.
-Cell sentForm(const Cell& cell) {
-  const Cell masked{cell.character, static_cast<std::uint8_t>(cell.colour & 15),
-                    static_cast<std::uint8_t>(cell.background & 15)};
-  if (masked.character == 0 || masked.character == ' ') return Cell{0, 0, masked.background};
-  return masked;
-}
-
-bool sameCell(const Cell& a, const Cell& b) {
-  return a.character == b.character && a.colour == b.colour && a.background == b.background;
+// A cell as the terminal shows it, in one number: its character, colour and
+// background. A blank shows only its background, so every blank of one
+// background is the same cell whatever colour it was printed in.
+std::uint32_t shownForm(const Cell& cell) {
+  const std::uint32_t background = (cell.background & 15u) << 16;
+  if (cell.character == 0 || cell.character == ' ') return background;
+  return cell.character | (cell.colour & 15u) << 8 | background;
 }
 
 }  // namespace
@@ -111,24 +107,33 @@ void CellPainter::putGlyph(std::uint8_t character, int column, TerminalOutput& o
 
 // The cells that changed, in row order: how many.
 int CellPainter::gatherChanges(const Picture& picture) {
-  // The last cell of a terminal that wraps at once cannot be written without scrolling it.
+  // Held apart from the members, which every byte stored might change for the compiler.
+  const bool redrawAll = redrawAll_;
+  const TerminalColours& colours = colours_;
+  // The last cell of a terminal that wraps at once cannot be written without
+  // scrolling it: the picture's cell there, if any, is left alone.
   const bool lastCellScrolls = strings_.autoMargins() && !strings_.wrapWaits();
+  const int scrollingRow = lastCellScrolls ? rows_ - 1 - top_ : -1;
+  const int scrollingColumn = columns_ - 1 - left_;
+  Change* changes = changes_;
   int count = 0;
   for (int row = 0; row < screenRows; ++row) {
     // Most rows are as they were, and their counters say so.
     const std::uint32_t rowChanges = picture.rowChanges[row];
-    if (!redrawAll_ && rowChanges != 0 && rowChanges == rowChangesSeen_[row]) continue;
+    if (!redrawAll && rowChanges != 0 && rowChanges == rowChangesSeen_[row]) continue;
     rowChangesSeen_[row] = rowChanges;
     // A row may have been written with what it showed: its cells say what changed.
     const Cell* cells = picture.cells[row];
-    Cell* sent = sent_[row];
+    std::uint32_t* sent = sent_[row];
+    const int skippedColumn = row == scrollingRow ? scrollingColumn : -1;
     for (int column = 0; column < screenColumns; ++column) {
-      const Cell cell = sentForm(cells[column]);
-      if (!redrawAll_ && sameCell(cell, sent[column])) continue;
-      sent[column] = cell;
-      if (lastCellScrolls && top_ + row == rows_ - 1 && left_ + column == columns_ - 1) continue;
-      changes_[count++] = Change{static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column),
-                                 cell.character, penOf(colours_, cell.colour, cell.background)};
+      const std::uint32_t shown = shownForm(cells[column]);
+      if (!redrawAll && shown == sent[column]) continue;
+      sent[column] = shown;
+      if (column == skippedColumn) continue;
+      const auto character = static_cast<std::uint8_t>(shown);
+      changes[count++] = Change{static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column),
+                                character, penOf(colours, shown >> 8 & 15, shown >> 16)};
     }
   }
   return count;

@@ -83,7 +83,8 @@ class CellPainter {
   int top_ = 0, left_ = 0;                         // where the picture's first cell stands
   bool redrawAll_ = true;                          // nothing of the picture is on the terminal yet
   std::uint32_t rowChangesSeen_[screenRows] = {};  // the picture's counters at the last paint
-  Cell sent_[screenRows][screenColumns] = {};      // what the terminal shows of the picture
+  // What the terminal shows of each cell: its character, colour and background in one number.
+  std::uint32_t sent_[screenRows][screenColumns] = {};
   // The cells one paint sends (of the picture, from 0), gathered in row
   // order before any is sent; those not sent yet stay at the front.
   struct Change {

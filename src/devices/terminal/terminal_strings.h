@@ -28,7 +28,8 @@ struct Filled {
 
 // The string with its padding ($<5>) taken out; not ready for null or a
 // string too long to be one of ours.
-Filled fillIn(const char* text);
+// Cold: the strings are read once, at the start, and kept off the frame's pages.
+[[gnu::cold]] Filled fillIn(const char* text);
 
 // The strings that take one number.
 enum class Numbered : std::uint8_t { left, right, up, down, column, row, foreground, background };
@@ -73,7 +74,7 @@ class TerminalStrings {
  public:
   TerminalStrings() = default;  // no strings until read
   explicit TerminalStrings(const TerminalDescription& description) { read(description); }
-  void read(const TerminalDescription& description);
+  [[gnu::cold]] void read(const TerminalDescription& description);
 
   // False for a terminal that cannot place its cursor: the game needs one.
   bool canPlaceCursor() const { return cursorAddress_ != nullptr; }
@@ -100,8 +101,8 @@ class TerminalStrings {
  private:
   static constexpr int shapeRoom = 4;  // the ranges of one string, as a colour's three
   static constexpr int shapedNumbers = 256;
-  void learnShapes(int kind);
-  void learnAddressShape();
+  [[gnu::cold]] void learnShapes(int kind);
+  [[gnu::cold]] void learnAddressShape();
 
   const char* cursorAddress_ = nullptr;               // cup: row and column
   const char* numberedTemplate_[numberedKinds] = {};  // cub cuf cuu cud hpa vpa setaf setab

@@ -132,8 +132,9 @@ int CellPainter::gatherChanges(const Picture& picture) {
       sent[column] = shown;
       if (column == skippedColumn) continue;
       const auto character = static_cast<std::uint8_t>(shown);
-      changes[count++] = Change{static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column),
-                                character, penOf(colours, shown >> 8 & 15, shown >> 16)};
+      changes[count++] =
+          Change{static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column), character,
+                 penOf(colours, static_cast<int>(shown >> 8 & 15), static_cast<int>(shown >> 16))};
     }
   }
   return count;

@@ -10,6 +10,8 @@ gtest_discover_tests(terminal_keys_tests)
 add_executable(terminal_device_tests
   ${CMAKE_CURRENT_LIST_DIR}/terminal_colours_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal_painter_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_painter_differential_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_painter_kept.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal_signals_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal_wait_test.cpp
 )

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "devices/terminal/terminal_strings.h"
@@ -230,6 +231,45 @@ TEST(CellPainter, PlacingItAgainSendsEverythingAgain) {
   painted.painter.place(25, 40);
   painted.painter.clear(painted.out);
   EXPECT_EQ(painted.paint(picture), first);
+}
+
+// The text screen counts the changes of each row: the painter looks only at
+// the rows whose counters moved, and at every row of a picture that does
+// not count (its counters stay 0).
+TEST(CellPainter, LooksOnlyAtTheRowsWhoseCountersMoved) {
+  struct Case {
+    const char* name;
+    std::uint32_t counter;  // the head's row's, before and when painted first
+    bool counted;           // the counter moves with the change
+    bool changed;           // the cells change (else they are written as they were)
+    std::string expected;
+  };
+  const std::string headGlyph = "\xE2\x98\xBA", headOn = "\b " + headGlyph;
+  const Case cases[] = {
+      {"changed and counted", 1, true, true, headOn},
+      {"changed but not counted: not looked at", 1, false, true, ""},
+      {"counted but written as it was", 1, true, false, ""},
+      {"a picture that does not count", 0, false, true, headOn},
+  };
+  for (const Case& c : cases) {
+    Painted painted("tmux-256color", 25, 40);
+    Picture picture;
+    picture.cells[11][19] = head;
+    picture.rowChanges[11] = c.counter;
+    painted.paint(picture);
+    if (c.changed) {
+      picture.cells[11][19] = Cell{};
+      picture.cells[11][20] = head;
+    }
+    if (c.counted) ++picture.rowChanges[11];
+    EXPECT_EQ(painted.paint(picture), c.expected) << c.name;
+    // Placed again, it sends the whole picture whatever the counters say.
+    painted.painter.place(25, 40);
+    const std::string whole = painted.paint(picture);
+    const std::string headLast = (c.changed ? "\033[12;21H" : "\033[12;20H") + headGlyph;
+    EXPECT_EQ(whole.substr(whole.size() - std::min(whole.size(), headLast.size())), headLast)
+        << c.name;
+  }
 }
 
 TEST(TerminalOutput, GathersUntilFlushedAndSendsWhatDoesNotFitEarlier) {

@@ -30,17 +30,13 @@ GlyphSet utf8Glyphs() {
 
 namespace {
 
-// A blank shows only its background, so every blank of one background is the
-// same cell whatever colour it was printed in.
-Cell sentForm(const Cell& cell) {
-  const Cell masked{cell.character, static_cast<std::uint8_t>(cell.colour & 15),
-                    static_cast<std::uint8_t>(cell.background & 15)};
-  if (masked.character == 0 || masked.character == ' ') return Cell{0, 0, masked.background};
-  return masked;
-}
-
-bool sameCell(const Cell& a, const Cell& b) {
-  return a.character == b.character && a.colour == b.colour && a.background == b.background;
+// A cell as the terminal shows it, in one number: its character, colour and
+// background. A blank shows only its background, so every blank of one
+// background is the same cell whatever colour it was printed in.
+std::uint32_t shownForm(const Cell& cell) {
+  const std::uint32_t background = (cell.background & 15u) << 16;
+  if (cell.character == 0 || cell.character == ' ') return background;
+  return cell.character | (cell.colour & 15u) << 8 | background;
 }
 
 }  // namespace
@@ -54,7 +50,6 @@ void CellPainter::place(int rows, int columns) {
   columns_ = columns;
   top_ = fits() ? (rows - screenRows) / 2 : 0;
   left_ = fits() ? (columns - screenColumns) / 2 : 0;
-  strings_.placePicture(top_, left_);
   penKnown_ = false;
   loseCursor();
   redrawAll_ = true;
@@ -82,6 +77,13 @@ void CellPainter::resetPen(TerminalOutput& out) {
   penKnown_ = true;
 }
 
+void CellPainter::putNumbered(Numbered kind, int number, TerminalOutput& out) {
+  Filled room;
+  const MeasuredString string = strings_.numberedString(kind, number, room);
+  char bytes[sizeof(Filled::bytes)];
+  out.put(bytes, writeMeasured(string, bytes));
+}
+
 void CellPainter::usePen(const Pen& pen, TerminalOutput& out) {
   if (penKnown_ && pen == pen_) return;
   // Bold and reverse are only ever switched off all at once.
@@ -89,9 +91,9 @@ void CellPainter::usePen(const Pen& pen, TerminalOutput& out) {
   if (pen.bold && !pen_.bold) out.put(strings_.fixed().boldOn);
   if (pen.reverse && !pen_.reverse) out.put(strings_.fixed().reverseOn);
   if (pen.foreground >= 0 && pen.foreground != pen_.foreground)
-    out.put(strings_.numbered(Numbered::foreground, pen.foreground));
+    putNumbered(Numbered::foreground, pen.foreground, out);
   if (pen.background >= 0 && pen.background != pen_.background)
-    out.put(strings_.numbered(Numbered::background, pen.background));
+    putNumbered(Numbered::background, pen.background, out);
   pen_ = pen;
 }
 
@@ -103,57 +105,76 @@ void CellPainter::putGlyph(std::uint8_t character, int column, TerminalOutput& o
   if (cursorColumn_ >= columns_) loseCursor();
 }
 
-void CellPainter::paint(const Picture& picture, TerminalOutput& out) {
-  // The cells that changed, in row order.
+// The cells that changed, in row order: how many.
+int CellPainter::gatherChanges(const Picture& picture) {
+  // Held apart from the members, which every byte stored might change for the compiler.
+  const bool redrawAll = redrawAll_;
+  const TerminalColours& colours = colours_;
+  // The last cell of a terminal that wraps at once cannot be written without
+  // scrolling it: the picture's cell there, if any, is left alone.
+  const bool lastCellScrolls = strings_.autoMargins() && !strings_.wrapWaits();
+  const int scrollingRow = lastCellScrolls ? rows_ - 1 - top_ : -1;
+  const int scrollingColumn = columns_ - 1 - left_;
+  Change* changes = changes_;
   int count = 0;
   for (int row = 0; row < screenRows; ++row) {
-    // Most rows are as they were: one comparison passes each of them.
-    if (!redrawAll_ && std::memcmp(picture.cells[row], seen_[row], sizeof seen_[row]) == 0)
-      continue;
-    std::memcpy(seen_[row], picture.cells[row], sizeof seen_[row]);
+    // Most rows are as they were, and their counters say so.
+    const std::uint32_t rowChanges = picture.rowChanges[row];
+    if (!redrawAll && rowChanges != 0 && rowChanges == rowChangesSeen_[row]) continue;
+    rowChangesSeen_[row] = rowChanges;
+    // A row may have been written with what it showed: its cells say what changed.
+    const Cell* cells = picture.cells[row];
+    std::uint32_t* sent = sent_[row];
+    const int skippedColumn = row == scrollingRow ? scrollingColumn : -1;
     for (int column = 0; column < screenColumns; ++column) {
-      const Cell cell = sentForm(picture.cells[row][column]);
-      if (!redrawAll_ && sameCell(cell, sent_[row][column])) continue;
-      sent_[row][column] = cell;
-      const int screenRow = top_ + row, screenColumn = left_ + column;
-      // The last cell of a terminal that wraps at once cannot be written
-      // without scrolling it.
-      if (strings_.autoMargins() && !strings_.wrapWaits() && screenRow == rows_ - 1 &&
-          screenColumn == columns_ - 1)
-        continue;
-      changes_[count++] = Change{static_cast<short>(screenRow), static_cast<short>(screenColumn),
-                                 cell, penOf(colours_, cell.colour, cell.background), false};
+      const std::uint32_t shown = shownForm(cells[column]);
+      if (!redrawAll && shown == sent[column]) continue;
+      sent[column] = shown;
+      if (column == skippedColumn) continue;
+      const auto character = static_cast<std::uint8_t>(shown);
+      changes[count++] =
+          Change{static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column), character,
+                 penOf(colours, static_cast<int>(shown >> 8 & 15), static_cast<int>(shown >> 16))};
     }
   }
+  return count;
+}
+
+void CellPainter::paint(const Picture& picture, TerminalOutput& out) {
+  int unsent = gatherChanges(picture);
+  redrawAll_ = false;
   // A colour change costs more than a cursor move: the cells are sent one
-  // colour at a time, those the current colour draws first. A blank shows no
-  // foreground, so any pen with the right background draws it.
+  // colour at a time, those the current colour draws first, then those of
+  // the first cell left, and so on. A blank shows no foreground, so any pen
+  // with the right background draws it.
   auto fitsPen = [](const Change& change, const Pen& pen) {
-    if (change.cell.character == 0)
+    if (change.character == 0)
       return pen.background == change.pen.background && pen.reverse == change.pen.reverse;
     return pen == change.pen;
   };
-  int left = count;
-  while (left > 0) {
-    int first = 0;
-    while (changes_[first].sent) ++first;
-    if (!penKnown_ || !fitsPen(changes_[first], pen_)) {
+  bool firstPen = true;
+  while (unsent > 0) {
+    if (!penKnown_ || !fitsPen(changes_[0], pen_)) {
+      // After the first pen none left fits the pen in use.
       bool anyFits = false;
-      for (int i = first; i < count && !anyFits && penKnown_; ++i)
-        anyFits = !changes_[i].sent && fitsPen(changes_[i], pen_);
-      if (!anyFits) usePen(changes_[first].pen, out);
+      for (int i = 1; i < unsent && firstPen && penKnown_ && !anyFits; ++i)
+        anyFits = fitsPen(changes_[i], pen_);
+      if (!anyFits) usePen(changes_[0].pen, out);
     }
+    firstPen = false;
     const Pen pen = pen_;
-    for (int i = first; i < count; ++i) {
-      Change& change = changes_[i];
-      if (change.sent || !fitsPen(change, pen)) continue;
-      moveTo(change.row, change.column, out);
-      putGlyph(change.cell.character, change.column, out);
-      change.sent = true;
-      --left;
+    int kept = 0;
+    for (int i = 0; i < unsent; ++i) {
+      const Change change = changes_[i];
+      if (!fitsPen(change, pen)) {
+        changes_[kept++] = change;
+        continue;
+      }
+      moveTo(top_ + change.row, left_ + change.column, out);
+      putGlyph(change.character, left_ + change.column, out);
     }
+    unsent = kept;
   }
-  redrawAll_ = false;
 }
 
 }  // namespace snake40

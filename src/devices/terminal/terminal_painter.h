@@ -54,7 +54,9 @@ class CellPainter {
   int left() const { return left_; }
   bool fits() const { return rows_ >= screenRows && columns_ >= screenColumns; }
 
-  // Sends the cells that differ from what the terminal shows.
+  // Sends the cells that differ from what the terminal shows. A row whose
+  // change counter reads as at the last paint is passed without a look; one
+  // whose counter reads 0 (a picture that does not count) is compared.
   void paint(const Picture& picture, TerminalOutput& out);
   // Clears the terminal's screen in its own colours; the picture is then sent whole.
   void clear(TerminalOutput& out);
@@ -66,7 +68,9 @@ class CellPainter {
   void loseCursor() { cursorRow_ = cursorColumn_ = -1; }
 
  private:
+  int gatherChanges(const Picture& picture);
   void usePen(const Pen& pen, TerminalOutput& out);
+  void putNumbered(Numbered kind, int number, TerminalOutput& out);
   void putGlyph(std::uint8_t character, int column, TerminalOutput& out);
 
   TerminalStrings& strings_;
@@ -74,18 +78,18 @@ class CellPainter {
   const GlyphSet& glyphs_;
   Pen pen_;
   bool penKnown_ = false;
-  int cursorRow_ = -1, cursorColumn_ = -1;     // -1: not known
-  int rows_ = 0, columns_ = 0;                 // the terminal's size
-  int top_ = 0, left_ = 0;                     // where the picture's first cell stands
-  bool redrawAll_ = true;                      // nothing of the picture is on the terminal yet
-  Cell seen_[screenRows][screenColumns] = {};  // the picture's cells at the last paint
-  Cell sent_[screenRows][screenColumns] = {};  // what the terminal shows of them
-  // The cells one paint sends, gathered before any is sent.
+  int cursorRow_ = -1, cursorColumn_ = -1;         // -1: not known
+  int rows_ = 0, columns_ = 0;                     // the terminal's size
+  int top_ = 0, left_ = 0;                         // where the picture's first cell stands
+  bool redrawAll_ = true;                          // nothing of the picture is on the terminal yet
+  std::uint32_t rowChangesSeen_[screenRows] = {};  // the picture's counters at the last paint
+  // What the terminal shows of each cell: its character, colour and background in one number.
+  std::uint32_t sent_[screenRows][screenColumns] = {};
+  // The cells one paint sends (of the picture, from 0), gathered in row
+  // order before any is sent; those not sent yet stay at the front.
   struct Change {
-    short row = 0, column = 0;
-    Cell cell;
+    std::uint8_t row = 0, column = 0, character = 0;
     Pen pen;
-    bool sent = false;
   };
   Change changes_[screenRows * screenColumns] = {};
 };

@@ -4,7 +4,6 @@
 
 #include <curses.h>  // tiparm, the one call of the terminal library here
 
-#include <climits>
 #include <cstring>
 
 namespace snake40 {
@@ -30,6 +29,133 @@ Filled fillIn(const char* text) {
   return filled;
 }
 
+namespace {
+
+int decimalLength(int value) {
+  int length = 1;
+  for (; value >= 10; value /= 10) ++length;
+  return length;
+}
+
+char* writeDecimal(int value, char* to) {
+  const int length = decimalLength(value);
+  for (int i = length - 1; i >= 0; --i, value /= 10) to[i] = static_cast<char>('0' + value % 10);
+  return to + length;
+}
+
+int shapedLength(const NumberShape& shape, const int (&numbers)[2]) {
+  int length = shape.before + shape.between + shape.after;
+  for (int i = 0; i < shape.numbers; ++i) length += decimalLength(numbers[i] + shape.offset[i]);
+  return length;
+}
+
+MeasuredString asItIs(const Filled& filled) {
+  MeasuredString string;
+  if (!filled.ready) return string;
+  string.bytes = filled.bytes;
+  string.length = filled.length;
+  return string;
+}
+
+MeasuredString shaped(const NumberShape& shape, int first, int second) {
+  MeasuredString string;
+  string.shape = &shape;
+  string.numbers[0] = first;
+  string.numbers[1] = second;
+  const int length = shapedLength(shape, string.numbers);
+  // As long as tiparm would fill it in: too long to be one of ours.
+  if (length <= static_cast<int>(sizeof(Filled::bytes))) string.length = length;
+  return string;
+}
+
+bool holds(const NumberShape& shape, int number) {
+  return number >= shape.first && number <= shape.last;
+}
+
+// A string written from its shape is exactly what tiparm filled in.
+bool reads(const NumberShape& shape, int first, int second, const Filled& filled) {
+  if (!filled.ready || first + shape.offset[0] < 0 || second + shape.offset[1] < 0) return false;
+  const MeasuredString string = shaped(shape, first, second);
+  if (string.length != filled.length) return false;
+  char bytes[sizeof(Filled::bytes)];
+  writeMeasured(string, bytes);
+  return std::memcmp(bytes, filled.bytes, filled.length) == 0;
+}
+
+// A number written in decimal in a filled-in string: no digit on either side.
+struct DigitRun {
+  int start = 0, length = 0, value = 0;
+};
+constexpr int runRoom = sizeof(Filled::bytes) / 2 + 1;
+constexpr int longestRun = 6;  // a number as large as ours, plus what a string adds to it
+
+// The runs written as a number is (no leading zeros); how many.
+int digitRuns(const Filled& filled, DigitRun (&runs)[runRoom]) {
+  int count = 0;
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  for (int at = 0; at < filled.length;) {
+    if (!isDigit(filled.bytes[at])) {
+      ++at;
+      continue;
+    }
+    DigitRun run{at, 0, 0};
+    while (at < filled.length && isDigit(filled.bytes[at])) {
+      if (run.length < longestRun) run.value = run.value * 10 + (filled.bytes[at] - '0');
+      ++run.length;
+      ++at;
+    }
+    const bool asWritten =
+        run.length <= longestRun && (run.length == 1 || filled.bytes[run.start] != '0');
+    if (asWritten) runs[count++] = run;
+  }
+  return count;
+}
+
+// The filled-in string with its runs of digits first and (if given) second
+// taken for numbers.
+NumberShape shapeAround(const Filled& filled, const DigitRun& first, const DigitRun* second) {
+  NumberShape shape;
+  shape.numbers = second != nullptr ? 2 : 1;
+  shape.before = static_cast<std::uint8_t>(first.start);
+  const int firstEnd = first.start + first.length;
+  const int afterStart = second != nullptr ? second->start + second->length : firstEnd;
+  shape.between = static_cast<std::uint8_t>(second != nullptr ? second->start - firstEnd : 0);
+  shape.after = static_cast<std::uint8_t>(filled.length - afterStart);
+  std::memcpy(shape.text, filled.bytes, shape.before);
+  std::memcpy(shape.text + shape.before, filled.bytes + firstEnd, shape.between);
+  std::memcpy(shape.text + shape.before + shape.between, filled.bytes + afterStart, shape.after);
+  return shape;
+}
+
+Filled filledByLibrary(const char* text, int number) {
+  return fillIn(text != nullptr ? tiparm(text, number) : nullptr);
+}
+
+Filled addressByLibrary(const char* text, int row, int column) {
+  return fillIn(text != nullptr ? tiparm(text, row, column) : nullptr);
+}
+
+}  // namespace
+
+std::size_t writeMeasured(const MeasuredString& string, char* to) {
+  if (string.length < 0) return 0;
+  if (string.shape == nullptr) {
+    std::memcpy(to, string.bytes, static_cast<std::size_t>(string.length));
+    return static_cast<std::size_t>(string.length);
+  }
+  const NumberShape& shape = *string.shape;
+  const char* text = shape.text;
+  char* at = to;
+  std::memcpy(at, text, shape.before);
+  at = writeDecimal(string.numbers[0] + shape.offset[0], at + shape.before);
+  if (shape.numbers == 2) {
+    std::memcpy(at, text + shape.before, shape.between);
+    at = writeDecimal(string.numbers[1] + shape.offset[1], at + shape.between);
+  }
+  std::memcpy(at, text + shape.before + shape.between, shape.after);
+  return static_cast<std::size_t>(at + shape.after - to);
+}
+
 void TerminalStrings::read(const TerminalDescription& description) {
   *this = TerminalStrings();
   auto text = [&description](const char* name) {
@@ -39,8 +165,11 @@ void TerminalStrings::read(const TerminalDescription& description) {
   // Down is cud, not cud1: that is often a line feed, which the tty may turn into CR LF.
   const char* numberedNames[numberedKinds] = {"cub", "cuf", "cuu",   "cud",
                                               "hpa", "vpa", "setaf", "setab"};
-  for (int kind = 0; kind < numberedKinds; ++kind)
+  for (int kind = 0; kind < numberedKinds; ++kind) {
     numberedTemplate_[kind] = text(numberedNames[kind]);
+    learnShapes(kind);
+  }
+  learnAddressShape();
   fixed_.cursorLeft = fillIn(text("cub1"));
   fixed_.cursorUp = fillIn(text("cuu1"));
   fixed_.boldOn = fillIn(text("bold"));
@@ -60,86 +189,186 @@ void TerminalStrings::read(const TerminalDescription& description) {
   colours_ = description.number != nullptr ? description.number("colors") : -1;
 }
 
-const Filled& TerminalStrings::numbered(Numbered kind, int number) {
-  const int index = static_cast<int>(kind);
-  const bool kept = number >= 0 && number < keptNumbers;
-  Filled& filled = kept ? numbered_[index][number] : scratch_;
-  if (!kept || !filled.ready) {
-    const char* text = numberedTemplate_[index];
-    filled = fillIn(text != nullptr ? tiparm(text, number) : nullptr);
+// The string filled in for each number in turn: a number the last shape
+// reads joins it; another starts a shape of its own around the run of digits
+// that reads the next number too (its last run when none does). A number
+// whose string has no such run, or finds no room, stays the library's.
+void TerminalStrings::learnShapes(int kind) {
+  const char* text = numberedTemplate_[kind];
+  if (text == nullptr) return;
+  NumberShape* shapes = shapes_[kind];
+  int count = 0;
+  bool extending = false;
+  Filled next = filledByLibrary(text, 0);
+  for (int number = 0; number < shapedNumbers; ++number) {
+    const Filled now = next;
+    const bool last = number + 1 == shapedNumbers;
+    if (!last) next = filledByLibrary(text, number + 1);
+    if (extending && reads(shapes[count - 1], number, 0, now)) {
+      shapes[count - 1].last = static_cast<short>(number);
+      continue;
+    }
+    extending = false;
+    if (!now.ready || count == shapeRoom) continue;
+    DigitRun runs[runRoom];
+    const int runCount = digitRuns(now, runs);
+    if (runCount == 0) continue;
+    NumberShape chosen;
+    for (int i = runCount - 1; i >= 0; --i) {
+      NumberShape shape = shapeAround(now, runs[i], nullptr);
+      shape.offset[0] = runs[i].value - number;
+      shape.first = shape.last = static_cast<short>(number);
+      if (i == runCount - 1) chosen = shape;
+      if (!last && reads(shape, number + 1, 0, next)) {
+        chosen = shape;
+        break;
+      }
+    }
+    shapes[count++] = chosen;
+    extending = true;
   }
-  return filled;
 }
 
-void TerminalStrings::placePicture(int top, int left) {
-  if (top == top_ && left == left_) return;
-  top_ = top;
-  left_ = left;
-  for (auto& row : cursorAt_)
-    for (Filled& address : row) address.ready = false;
+// The address takes two numbers: its shape is found at one cell and must
+// read every row at one column, every column at one row, and both diagonals.
+// One with conditions in it is left to the library.
+void TerminalStrings::learnAddressShape() {
+  const char* text = cursorAddress_;
+  if (text == nullptr || std::strstr(text, "%?") != nullptr) return;
+  constexpr int baseRow = 3, baseColumn = 7, top = shapedNumbers - 1;
+  const Filled base = addressByLibrary(text, baseRow, baseColumn);
+  if (!base.ready) return;
+  DigitRun runs[runRoom];
+  const int runCount = digitRuns(base, runs);
+  auto readsEverywhere = [text](const NumberShape& shape) {
+    auto readsAt = [&](int row, int column) {
+      const int first = shape.columnFirst ? column : row, second = shape.columnFirst ? row : column;
+      return reads(shape, first, second, addressByLibrary(text, row, column));
+    };
+    for (int n = 0; n <= top; ++n)
+      if (!readsAt(n, baseColumn) || !readsAt(baseRow, n) || !readsAt(n, n) || !readsAt(n, top - n))
+        return false;
+    return true;
+  };
+  for (int i = 0; i < runCount; ++i) {
+    for (int j = i + 1; j < runCount; ++j) {
+      for (const bool columnFirst : {false, true}) {
+        NumberShape shape = shapeAround(base, runs[i], &runs[j]);
+        shape.columnFirst = columnFirst;
+        shape.offset[0] = runs[i].value - (columnFirst ? baseColumn : baseRow);
+        shape.offset[1] = runs[j].value - (columnFirst ? baseRow : baseColumn);
+        shape.first = 0;
+        shape.last = top;
+        if (readsEverywhere(shape)) {
+          addressShape_ = shape;
+          return;
+        }
+      }
+    }
+  }
 }
 
-const Filled& TerminalStrings::cursorAddress(int row, int column) {
-  const int pictureRow = row - top_, pictureColumn = column - left_;
-  const bool kept = pictureRow >= 0 && pictureRow < screenRows && pictureColumn >= 0 &&
-                    pictureColumn < screenColumns;
-  Filled& filled = kept ? cursorAt_[pictureRow][pictureColumn] : scratch_;
-  if (!kept || !filled.ready)
-    filled = fillIn(cursorAddress_ != nullptr ? tiparm(cursorAddress_, row, column) : nullptr);
-  return filled;
+MeasuredString TerminalStrings::numberedString(Numbered kind, int number, Filled& room) const {
+  const int index = static_cast<int>(kind);
+  for (const NumberShape& shape : shapes_[index])
+    if (holds(shape, number)) return shaped(shape, number, 0);
+  room = filledByLibrary(numberedTemplate_[index], number);
+  return asItIs(room);
+}
+
+MeasuredString TerminalStrings::addressString(int row, int column, Filled& room) const {
+  const NumberShape& shape = addressShape_;
+  if (holds(shape, row) && holds(shape, column))
+    return shape.columnFirst ? shaped(shape, column, row) : shaped(shape, row, column);
+  room = addressByLibrary(cursorAddress_, row, column);
+  return asItIs(room);
 }
 
 namespace {
 
-// The shortest of some ways to move the cursor, held while they are compared.
-struct Move {
-  char bytes[sizeof(CursorMove::bytes)] = {};
-  std::size_t length = SIZE_MAX;  // none yet
+Filled filledFrom(const MeasuredString& string) {
+  Filled filled;
+  if (string.length < 0) return filled;
+  filled.length = static_cast<std::uint8_t>(writeMeasured(string, filled.bytes));
+  filled.ready = true;
+  return filled;
+}
 
-  // The way of first, then the way held in second (if given).
-  void consider(const Filled& first, const Move* second = nullptr) {
-    if (!first.ready || (second != nullptr && second->length == SIZE_MAX)) return;
-    const std::size_t total = first.length + (second ? second->length : 0);
-    if (total >= length) return;
-    std::memcpy(bytes, first.bytes, first.length);
-    if (second) std::memcpy(bytes + first.length, second->bytes, second->length);
+}  // namespace
+
+const Filled& TerminalStrings::numbered(Numbered kind, int number) {
+  Filled room;
+  numberedFilled_ = filledFrom(numberedString(kind, number, room));
+  return numberedFilled_;
+}
+
+const Filled& TerminalStrings::cursorAddress(int row, int column) {
+  Filled room;
+  addressFilled_ = filledFrom(addressString(row, column, room));
+  return addressFilled_;
+}
+
+namespace {
+
+// The shortest of some ways to move the cursor, held while they are
+// compared: one string, or two one after the other.
+struct Way {
+  MeasuredString first, second;
+  int length = -1;  // none yet
+
+  // The way of first, then the way held in then (if given); kept only when shorter.
+  void consider(const MeasuredString& string, const Way* then = nullptr) {
+    if (string.length < 0 || (then != nullptr && then->length < 0)) return;
+    const int total = string.length + (then != nullptr ? then->length : 0);
+    if (length >= 0 && total >= length) return;
+    first = string;
+    second = then != nullptr ? then->first : MeasuredString{};
     length = total;
   }
 };
 
-const Filled nothing = fillIn("");
+MeasuredString nothing() {
+  MeasuredString string;
+  string.bytes = "";
+  string.length = 0;
+  return string;
+}
 
 }  // namespace
 
-CursorMove planCursorMove(TerminalStrings& strings, int fromRow, int fromColumn, int toRow,
+CursorMove planCursorMove(const TerminalStrings& strings, int fromRow, int fromColumn, int toRow,
                           int toColumn) {
   CursorMove planned;
   if (fromRow == toRow && fromColumn == toColumn) return planned;
-  Move best;
-  best.consider(strings.cursorAddress(toRow, toColumn));
+  // What the library fills in, for the strings no shape holds.
+  Filled address, alongBySome, alongToColumn, bySomeRows, toRowRoom;
+  Way best;
+  best.consider(strings.addressString(toRow, toColumn, address));
   if (fromRow >= 0 && fromColumn >= 0) {
     // Along the row: nothing, one back, some back, some on, or straight there.
-    Move along;
-    if (toColumn == fromColumn) along.consider(nothing);
-    if (toColumn == fromColumn - 1) along.consider(strings.fixed().cursorLeft);
+    Way along;
+    if (toColumn == fromColumn) along.consider(nothing());
+    if (toColumn == fromColumn - 1) along.consider(asItIs(strings.fixed().cursorLeft));
     if (toColumn < fromColumn)
-      along.consider(strings.numbered(Numbered::left, fromColumn - toColumn));
+      along.consider(strings.numberedString(Numbered::left, fromColumn - toColumn, alongBySome));
     if (toColumn > fromColumn)
-      along.consider(strings.numbered(Numbered::right, toColumn - fromColumn));
-    along.consider(strings.numbered(Numbered::column, toColumn));
+      along.consider(strings.numberedString(Numbered::right, toColumn - fromColumn, alongBySome));
+    along.consider(strings.numberedString(Numbered::column, toColumn, alongToColumn));
     if (toRow == fromRow) {
-      best.consider(nothing, &along);
+      best.consider(nothing(), &along);
     } else {
       // To the row first, keeping the column, then along it.
-      if (toRow == fromRow - 1) best.consider(strings.fixed().cursorUp, &along);
-      if (toRow < fromRow) best.consider(strings.numbered(Numbered::up, fromRow - toRow), &along);
-      if (toRow > fromRow) best.consider(strings.numbered(Numbered::down, toRow - fromRow), &along);
-      best.consider(strings.numbered(Numbered::row, toRow), &along);
+      if (toRow == fromRow - 1) best.consider(asItIs(strings.fixed().cursorUp), &along);
+      if (toRow < fromRow)
+        best.consider(strings.numberedString(Numbered::up, fromRow - toRow, bySomeRows), &along);
+      if (toRow > fromRow)
+        best.consider(strings.numberedString(Numbered::down, toRow - fromRow, bySomeRows), &along);
+      best.consider(strings.numberedString(Numbered::row, toRow, toRowRoom), &along);
     }
   }
-  if (best.length != SIZE_MAX) {
-    std::memcpy(planned.bytes, best.bytes, best.length);
-    planned.length = best.length;
+  if (best.length >= 0) {
+    planned.length = writeMeasured(best.first, planned.bytes);
+    planned.length += writeMeasured(best.second, planned.bytes + planned.length);
   }
   return planned;
 }

@@ -29,7 +29,7 @@ struct RowMasks {
 };
 constexpr RowMasks rowMasks;
 
-void touch() {
+[[gnu::hot]] void touch() {
   ++theScreen.picture.generation;
 }
 
@@ -51,7 +51,7 @@ void paintCell(int row, int column) {
   }
 }
 
-void drawGlyph(int row, int column, std::uint8_t byte, int colour) {
+[[gnu::hot]] void drawGlyph(int row, int column, std::uint8_t byte, int colour) {
   Picture& picture = theScreen.picture;
   picture.cells[row - 1][column - 1] = Cell{byte, static_cast<std::uint8_t>(colour), 0};
   ++picture.rowChanges[row - 1];
@@ -107,7 +107,7 @@ void drawPixels() {
   }
 }
 
-const Picture& pictureToShow(const Device& device) {
+[[gnu::hot]] const Picture& pictureToShow(const Device& device) {
   theScreen.drawsPixels = device.showsPixels();
   if (theScreen.drawsPixels) drawPixels();
   return theScreen.picture;
@@ -130,11 +130,11 @@ void clearScreen() {
   touch();
 }
 
-void setColour(int colour) {
+[[gnu::hot]] void setColour(int colour) {
   if (colour >= 0 && colour <= 15) theScreen.currentColour = colour;
 }
 
-void moveCursor(int row, int column) {
+[[gnu::hot]] void moveCursor(int row, int column) {
   theScreen.cursorOnScreen =
       row >= 1 && row <= screenRows && column >= 1 && column <= screenColumns;
   if (theScreen.cursorOnScreen) {
@@ -143,7 +143,7 @@ void moveCursor(int row, int column) {
   }
 }
 
-void endLine() {
+[[gnu::hot]] void endLine() {
   theScreen.cursorColumn = 1;
   if (theScreen.cursorRow < windowRows) {
     ++theScreen.cursorRow;
@@ -154,7 +154,7 @@ void endLine() {
   }
 }
 
-void putByte(std::uint8_t byte) {
+[[gnu::hot]] void putByte(std::uint8_t byte) {
   if (!theScreen.cursorOnScreen) return;
   if (theScreen.cursorColumn > screenColumns) endLine();
   drawGlyph(theScreen.cursorRow, theScreen.cursorColumn, byte, theScreen.currentColour);
@@ -162,7 +162,7 @@ void putByte(std::uint8_t byte) {
   touch();
 }
 
-void printText(std::string_view bytes) {
+[[gnu::hot]] void printText(std::string_view bytes) {
   if (!theScreen.cursorOnScreen) return;
   const int length = static_cast<int>(bytes.size());
   // The fit check counts the whole text: one that would run past column 40
@@ -172,7 +172,7 @@ void printText(std::string_view bytes) {
   endLine();
 }
 
-NumberText numberText(long value) {
+[[gnu::hot]] NumberText numberText(long value) {
   NumberText text;
   text.bytes[text.length++] = value < 0 ? '-' : ' ';
   unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : value;
@@ -216,7 +216,7 @@ NumberText numberText(long value) {
   return text;
 }
 
-void printNumber(long value) {
+[[gnu::hot]] void printNumber(long value) {
   const NumberText text = numberText(value);
   printText(std::string_view(text.bytes, text.length));
 }

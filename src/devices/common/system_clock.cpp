@@ -23,7 +23,7 @@ long localOffset(std::time_t now) {
 }
 }  // namespace
 
-TimeOfDay localTimeOfDay() {
+[[gnu::hot]] TimeOfDay localTimeOfDay() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   const long long local = static_cast<long long>(now.tv_sec) + localOffset(now.tv_sec);
@@ -37,7 +37,7 @@ TimeOfDay localTimeOfDay() {
   return time;
 }
 
-std::int64_t monotonicMs() {
+[[gnu::hot]] std::int64_t monotonicMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;

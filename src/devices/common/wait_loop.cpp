@@ -6,7 +6,7 @@
 
 namespace snake40 {
 
-void runWait(WaitClock& clock, KeyQueue& queue, WaitInput& input, WaitTimer& timer) {
+[[gnu::hot]] void runWait(WaitClock& clock, KeyQueue& queue, WaitInput& input, WaitTimer& timer) {
   // The key poll waits for nothing, but it has to look at the input once.
   bool looked = input.takeLooks() || clock.what != WaitFor::keyPoll;
   for (;;) {

@@ -315,9 +315,11 @@ class TerminalDevice final : public Device, private WaitInput {
 
   bool wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) override;
   void collectKeys(KeyQueue& queue) override;
-  TimeOfDay timeOfDay() override { return localTimeOfDay(); }
+  [[gnu::hot]] TimeOfDay timeOfDay() override { return localTimeOfDay(); }
   void beep() override;
-  bool showsPixels() const override { return false; }  // a terminal shows only the cells
+  [[gnu::hot]] bool showsPixels() const override {
+    return false;
+  }  // a terminal shows only the cells
   void close() override { giveBack(); }
 
  private:
@@ -340,7 +342,7 @@ class TerminalDevice final : public Device, private WaitInput {
   void take(WaitClock& clock, KeyQueue& queue) override;
   void sleep(int timeoutMs) override;
   int ownDeadlineMs(std::int64_t nowMs) override;
-  bool takeLooks() const override { return false; }  // only the epoll wait looks
+  [[gnu::hot]] bool takeLooks() const override { return false; }  // only the epoll wait looks
   void answerSignals();
   bool tooSmall() const { return rows_ < screenRows || columns_ < screenColumns; }
   void readKeys(WaitClock& clock, KeyQueue& queue);
@@ -557,7 +559,7 @@ void TerminalDevice::setCaretShown(bool shown) {
   caretShown_ = shown;
 }
 
-void TerminalDevice::present(const Picture& picture) {
+[[gnu::hot]] void TerminalDevice::present(const Picture& picture) {
   lastPicture_ = &picture;
   if (tooSmall()) {
     setCaretShown(false);
@@ -625,11 +627,11 @@ void TerminalDevice::retakeTerminal() {
 
 // ---- Waiting and keys ----------------------------------------------------------
 
-void TerminalDevice::endIfSignalled() const {
+[[gnu::hot]] void TerminalDevice::endIfSignalled() const {
   if (endingSignal() != 0) throw RunEnded{128 + endingSignal()};
 }
 
-void TerminalDevice::sleep(int timeoutMs) {
+[[gnu::hot]] void TerminalDevice::sleep(int timeoutMs) {
   lookedQuiet_ = false;
   // In a frame's pause SIGIO waits for the sleep's end, when the take that
   // follows reads what came (and a SIGIO sent by someone ends the run then).
@@ -642,14 +644,15 @@ void TerminalDevice::sleep(int timeoutMs) {
   lookedQuiet_ = count == 0;
 }
 
-void TerminalDevice::deliverKeys(WaitClock& clock, KeyQueue& queue, std::int64_t nowMs) {
+[[gnu::hot]] void TerminalDevice::deliverKeys(WaitClock& clock, KeyQueue& queue,
+                                              std::int64_t nowMs) {
   TerminalKey key;
   while (reader_.take(key))
     if (keyWentDown(clock, key.down, nowMs) && key.press != KeyPress{})
       pushKey(queue, key.press);  // dropped when the queue is full
 }
 
-void TerminalDevice::readKeys(WaitClock& clock, KeyQueue& queue) {
+[[gnu::hot]] void TerminalDevice::readKeys(WaitClock& clock, KeyQueue& queue) {
   // Standard input is read once, as far as the wait saw it ready; the
   // game's own description to its end (a flood a few pages at a time).
   lookedQuiet_ = false;
@@ -679,7 +682,7 @@ void TerminalDevice::readKeys(WaitClock& clock, KeyQueue& queue) {
   unread_ = keyboard_->readsToTheEnd();  // the rest at the next take, SIGIO or not
 }
 
-void TerminalDevice::answerSignals() {
+[[gnu::hot]] void TerminalDevice::answerSignals() {
   endIfSignalled();
   if (takeStopRequest()) stopForTheShell();
   if (takeContinued()) retakeTerminal();
@@ -693,7 +696,7 @@ void TerminalDevice::answerSignals() {
 // What the last epoll wait found: a signal, a hang-up, bytes of keys (or
 // SIGIO said that they came); then the signals answered, and an Esc that its
 // sequence never followed is the Esc key.
-void TerminalDevice::take(WaitClock& clock, KeyQueue& queue) {
+[[gnu::hot]] void TerminalDevice::take(WaitClock& clock, KeyQueue& queue) {
   bool woken = false, gone = false, typed = false;
   for (int i = 0; i < foundCount_; ++i) {
     const bool readable = (found_[i].events & EPOLLIN) != 0;
@@ -720,12 +723,13 @@ void TerminalDevice::take(WaitClock& clock, KeyQueue& queue) {
                   reader_.holdingEscape();
 }
 
-int TerminalDevice::ownDeadlineMs(std::int64_t nowMs) {
+[[gnu::hot]] int TerminalDevice::ownDeadlineMs(std::int64_t nowMs) {
   if (!reader_.holdingEscape()) return -1;
   return escapeDeadlineMs_ > nowMs ? static_cast<int>(escapeDeadlineMs_ - nowMs) : 0;
 }
 
-bool TerminalDevice::wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) {
+[[gnu::hot]] bool TerminalDevice::wait(WaitKind kind, int durationMs, const Picture& picture,
+                                       KeyQueue& queue) {
   // The deadline is taken before presenting: showing never lengthens the wait.
   WaitClock clock = startWait(waitFor(kind), durationMs, timer_.nowMs());
   endIfSignalled();
@@ -737,7 +741,7 @@ bool TerminalDevice::wait(WaitKind kind, int durationMs, const Picture& picture,
   return endedByKey(clock);
 }
 
-void TerminalDevice::collectKeys(KeyQueue& queue) {
+[[gnu::hot]] void TerminalDevice::collectKeys(KeyQueue& queue) {
   endIfSignalled();
   if (phase_ == Phase::ended) return;
   // Most frames find nothing typed, and the frame's wait has just looked.

@@ -283,7 +283,7 @@ void TerminalKeyReader::read(std::uint8_t byte) {
     start(byte);
 }
 
-void TerminalKeyReader::start(std::uint8_t byte) {
+[[gnu::hot]] void TerminalKeyReader::start(std::uint8_t byte) {
   if (byte == escByte) {
     held_[0] = byte;
     heldLength_ = 1;

@@ -7,14 +7,14 @@
 
 namespace snake40 {
 
-void TerminalOutput::put(const char* bytes, std::size_t length) {
+[[gnu::hot]] void TerminalOutput::put(const char* bytes, std::size_t length) {
   if (length > sizeof bytes_ - length_) flush();
   if (length > sizeof bytes_) return;  // no string of ours is that long
   std::memcpy(bytes_ + length_, bytes, length);
   length_ += length;
 }
 
-void TerminalOutput::flush() {
+[[gnu::hot]] void TerminalOutput::flush() {
   if (length_ == 0) return;
   send(bytes_, length_);
   length_ = 0;
@@ -33,7 +33,7 @@ namespace {
 // A cell as the terminal shows it, in one number: its character, colour and
 // background. A blank shows only its background, so every blank of one
 // background is the same cell whatever colour it was printed in.
-std::uint32_t shownForm(const Cell& cell) {
+[[gnu::hot]] std::uint32_t shownForm(const Cell& cell) {
   const std::uint32_t background = (cell.background & 15u) << 16;
   if (cell.character == 0 || cell.character == ' ') return background;
   return cell.character | (cell.colour & 15u) << 8 | background;
@@ -62,7 +62,7 @@ void CellPainter::clear(TerminalOutput& out) {
   redrawAll_ = true;
 }
 
-void CellPainter::moveTo(int row, int column, TerminalOutput& out) {
+[[gnu::hot]] void CellPainter::moveTo(int row, int column, TerminalOutput& out) {
   if (row == cursorRow_ && column == cursorColumn_) return;
   const CursorMove move = planCursorMove(strings_, cursorRow_, cursorColumn_, row, column);
   out.put(move.bytes, move.length);
@@ -70,21 +70,21 @@ void CellPainter::moveTo(int row, int column, TerminalOutput& out) {
   cursorColumn_ = column;
 }
 
-void CellPainter::resetPen(TerminalOutput& out) {
+[[gnu::hot]] void CellPainter::resetPen(TerminalOutput& out) {
   out.put(strings_.fixed().attributesOff);
   out.put(strings_.fixed().originalColours);
   pen_ = Pen{};
   penKnown_ = true;
 }
 
-void CellPainter::putNumbered(Numbered kind, int number, TerminalOutput& out) {
+[[gnu::hot]] void CellPainter::putNumbered(Numbered kind, int number, TerminalOutput& out) {
   Filled room;
   const MeasuredString string = strings_.numberedString(kind, number, room);
   char bytes[sizeof(Filled::bytes)];
   out.put(bytes, writeMeasured(string, bytes));
 }
 
-void CellPainter::usePen(const Pen& pen, TerminalOutput& out) {
+[[gnu::hot]] void CellPainter::usePen(const Pen& pen, TerminalOutput& out) {
   if (penKnown_ && pen == pen_) return;
   // Bold and reverse are only ever switched off all at once.
   if (!penKnown_ || (pen_.bold && !pen.bold) || (pen_.reverse && !pen.reverse)) resetPen(out);
@@ -97,7 +97,7 @@ void CellPainter::usePen(const Pen& pen, TerminalOutput& out) {
   pen_ = pen;
 }
 
-void CellPainter::putGlyph(std::uint8_t character, int column, TerminalOutput& out) {
+[[gnu::hot]] void CellPainter::putGlyph(std::uint8_t character, int column, TerminalOutput& out) {
   out.put(glyphs_.bytes[character], glyphs_.length[character]);
   cursorColumn_ = column + 1;
   // In the last column the terminal's cursor waits to wrap: where it stands
@@ -106,7 +106,7 @@ void CellPainter::putGlyph(std::uint8_t character, int column, TerminalOutput& o
 }
 
 // The cells that changed, in row order: how many.
-int CellPainter::gatherChanges(const Picture& picture) {
+[[gnu::hot]] int CellPainter::gatherChanges(const Picture& picture) {
   // Held apart from the members, which every byte stored might change for the compiler.
   const bool redrawAll = redrawAll_;
   const TerminalColours& colours = colours_;
@@ -140,7 +140,7 @@ int CellPainter::gatherChanges(const Picture& picture) {
   return count;
 }
 
-void CellPainter::paint(const Picture& picture, TerminalOutput& out) {
+[[gnu::hot]] void CellPainter::paint(const Picture& picture, TerminalOutput& out) {
   int unsent = gatherChanges(picture);
   redrawAll_ = false;
   // A colour change costs more than a cursor move: the cells are sent one

@@ -31,25 +31,25 @@ Filled fillIn(const char* text) {
 
 namespace {
 
-int decimalLength(int value) {
+[[gnu::hot]] int decimalLength(int value) {
   int length = 1;
   for (; value >= 10; value /= 10) ++length;
   return length;
 }
 
-char* writeDecimal(int value, char* to) {
+[[gnu::hot]] char* writeDecimal(int value, char* to) {
   const int length = decimalLength(value);
   for (int i = length - 1; i >= 0; --i, value /= 10) to[i] = static_cast<char>('0' + value % 10);
   return to + length;
 }
 
-int shapedLength(const NumberShape& shape, const int (&numbers)[2]) {
+[[gnu::hot]] int shapedLength(const NumberShape& shape, const int (&numbers)[2]) {
   int length = shape.before + shape.between + shape.after;
   for (int i = 0; i < shape.numbers; ++i) length += decimalLength(numbers[i] + shape.offset[i]);
   return length;
 }
 
-MeasuredString asItIs(const Filled& filled) {
+[[gnu::hot]] MeasuredString asItIs(const Filled& filled) {
   MeasuredString string;
   if (!filled.ready) return string;
   string.bytes = filled.bytes;
@@ -57,7 +57,7 @@ MeasuredString asItIs(const Filled& filled) {
   return string;
 }
 
-MeasuredString shaped(const NumberShape& shape, int first, int second) {
+[[gnu::hot]] MeasuredString shaped(const NumberShape& shape, int first, int second) {
   MeasuredString string;
   string.shape = &shape;
   string.numbers[0] = first;
@@ -68,7 +68,7 @@ MeasuredString shaped(const NumberShape& shape, int first, int second) {
   return string;
 }
 
-bool holds(const NumberShape& shape, int number) {
+[[gnu::hot]] bool holds(const NumberShape& shape, int number) {
   return number >= shape.first && number <= shape.last;
 }
 
@@ -137,7 +137,7 @@ Filled addressByLibrary(const char* text, int row, int column) {
 
 }  // namespace
 
-std::size_t writeMeasured(const MeasuredString& string, char* to) {
+[[gnu::hot]] std::size_t writeMeasured(const MeasuredString& string, char* to) {
   if (string.length < 0) return 0;
   if (string.shape == nullptr) {
     std::memcpy(to, string.bytes, static_cast<std::size_t>(string.length));
@@ -268,7 +268,8 @@ void TerminalStrings::learnAddressShape() {
   }
 }
 
-MeasuredString TerminalStrings::numberedString(Numbered kind, int number, Filled& room) const {
+[[gnu::hot]] MeasuredString TerminalStrings::numberedString(Numbered kind, int number,
+                                                            Filled& room) const {
   const int index = static_cast<int>(kind);
   for (const NumberShape& shape : shapes_[index])
     if (holds(shape, number)) return shaped(shape, number, 0);
@@ -276,7 +277,8 @@ MeasuredString TerminalStrings::numberedString(Numbered kind, int number, Filled
   return asItIs(room);
 }
 
-MeasuredString TerminalStrings::addressString(int row, int column, Filled& room) const {
+[[gnu::hot]] MeasuredString TerminalStrings::addressString(int row, int column,
+                                                           Filled& room) const {
   const NumberShape& shape = addressShape_;
   if (holds(shape, row) && holds(shape, column))
     return shape.columnFirst ? shaped(shape, column, row) : shaped(shape, row, column);
@@ -327,7 +329,7 @@ struct Way {
   }
 };
 
-MeasuredString nothing() {
+[[gnu::hot]] MeasuredString nothing() {
   MeasuredString string;
   string.bytes = "";
   string.length = 0;
@@ -336,8 +338,8 @@ MeasuredString nothing() {
 
 }  // namespace
 
-CursorMove planCursorMove(const TerminalStrings& strings, int fromRow, int fromColumn, int toRow,
-                          int toColumn) {
+[[gnu::hot]] CursorMove planCursorMove(const TerminalStrings& strings, int fromRow, int fromColumn,
+                                       int toRow, int toColumn) {
   CursorMove planned;
   if (fromRow == toRow && fromColumn == toColumn) return planned;
   // What the library fills in, for the strings no shape holds.

@@ -2,7 +2,8 @@
 #
 #   make format-check   every tracked C++ file as clang-format writes it
 #   make tidy           clang-tidy's bugprone and performance checks (.clang-tidy)
-#                       over src/ and tools/, any finding an error
+#                       over src/ and tools/, any finding an error (GCC's link-time
+#                       flags in the build's commands are not clang's: let pass)
 #   make lint           both
 .PHONY: lint format-check tidy
 
@@ -16,5 +17,5 @@ format-check:
 tidy: $(BUILD)/CMakeCache.txt
 	@command -v run-clang-tidy >/dev/null || { echo "make tidy: clang-tidy is missing: scripts/bootstrap lint" >&2; exit 1; }
 	cmake --build $(BUILD) -j $(JOBS)
-	run-clang-tidy -quiet -extra-arg=-Wno-sign-conversion -p $(BUILD) -j $(JOBS) '$(CURDIR)/(src|tools)/.*\.cpp$$'
+	run-clang-tidy -quiet -extra-arg=-Wno-sign-conversion -extra-arg=-Wno-ignored-optimization-argument -p $(BUILD) -j $(JOBS) '$(CURDIR)/(src|tools)/.*\.cpp$$'
 	@echo "make tidy: no findings"

@@ -64,7 +64,9 @@ ShownCaret caretOf(const Picture& picture) {
                     static_cast<std::uint8_t>(picture.caretColour & 15)};
 }
 
-// A mix of colours in the surface's format, as SDL maps it.
+// A mix of colours in the surface's format, as SDL maps it: a format of
+// masks (every window's on X) puts each channel's high bits in its place,
+// as SDL_MapRGB does; one with a palette asks SDL for the nearest colour.
 struct SurfaceFormat {
   const Sdl* sdl = nullptr;
   const SDL_PixelFormat* format = nullptr;
@@ -72,7 +74,12 @@ struct SurfaceFormat {
 
 std::uint32_t mapMixed(const void* format, Rgb colour) {
   const auto& surface = *static_cast<const SurfaceFormat*>(format);
-  return surface.sdl->SDL_MapRGB(surface.format, colour.red, colour.green, colour.blue);
+  const SDL_PixelFormat& pixels = *surface.format;
+  if (pixels.palette != nullptr)
+    return surface.sdl->SDL_MapRGB(surface.format, colour.red, colour.green, colour.blue);
+  return static_cast<std::uint32_t>(colour.red >> pixels.Rloss) << pixels.Rshift |
+         static_cast<std::uint32_t>(colour.green >> pixels.Gloss) << pixels.Gshift |
+         static_cast<std::uint32_t>(colour.blue >> pixels.Bloss) << pixels.Bshift | pixels.Amask;
 }
 
 class WindowDevice final : public Device, private WaitInput {

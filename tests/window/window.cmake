@@ -21,7 +21,7 @@ if(TARGET snake40_window)
   add_executable(x_helper ${CMAKE_CURRENT_LIST_DIR}/x_helper.cpp)
   target_link_libraries(x_helper PRIVATE PkgConfig::X11_FOR_TESTS)
 
-  foreach(scenario play close no_display signals fullscreen pause layout)
+  foreach(scenario play close no_display signals fullscreen pause layout wakeups)
     add_test(NAME window.${scenario}
              COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/window_xvfb_test.py
                      ${scenario} --snake40 $<TARGET_FILE:snake40>

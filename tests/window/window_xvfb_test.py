@@ -32,9 +32,12 @@ file. Keys go in through xdotool as a player's keyboard would send them.
                                   and one line says so at the end
   window_xvfb_test.py second_screen  an X server with two screens: the window opens on the
                                   screen DISPLAY names, at the size that screen has room for
+  window_xvfb_test.py wakeups     keys typed in play do not wake the frame's pause: its one
+                                  timed sleep a frame (strace), the keys taken at the key poll
 """
 import argparse
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -416,6 +419,45 @@ def second_screen(x_helper, snake40):
         server.close()
 
 
+WAKEUP_SECONDS = 1.2  # the head starts 21 cells from the right edge: about 2 s of play
+WAKEUP_KEYS = 5  # typed during the traced play, one at a time, a letter that steers nothing
+
+
+def wakeups(server, snake40, folder):
+    """The game's own thread sleeps with a timeout only in the frame's pause (the display's
+    reply to each picture is awaited with none), and no key typed in play wakes that sleep
+    before its time: strace follows the thread over more than a second of play."""
+    if shutil.which("strace") is None:
+        return skipped("no strace here")
+    report = os.path.join(folder, "strace.txt")
+    game = Game(server, snake40, {"SNAKE40_DISPLAY": "window"})
+    try:
+        reach(game, "play")
+        tracer = subprocess.Popen(
+            ["timeout", "-s", "INT", str(WAKEUP_SECONDS), "strace", "-e", "trace=poll", "-o",
+             report, "-p", str(game.process.pid)],
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        for _ in range(WAKEUP_KEYS):
+            time.sleep(WAKEUP_SECONDS / (WAKEUP_KEYS + 1))
+            game.key("z")
+        errors = tracer.communicate()[1]
+        lines = open(report).read().splitlines() if os.path.exists(report) else []
+        if not lines:
+            return skipped("strace may not trace the game here: %s" % errors.strip())
+        # A sleep still going on as the trace ends has no result.
+        timed = [line for line in lines if re.match(r"poll\(.*\], \d+, [1-9]\d*\) +=", line)]
+        woken = [line for line in timed if not line.endswith("= 0 (Timeout)")]
+        print("%d keys typed: %d timed sleeps, %d of them woken before their time"
+              % (WAKEUP_KEYS, len(timed), len(woken)))
+        check(len(timed) >= WAKEUP_SECONDS * 10 / 2,
+              "only %d frame pauses in %.1f s of play" % (len(timed), WAKEUP_SECONDS))
+        check(not woken, "%d of %d frame pauses woken with %d keys typed: %s"
+              % (len(woken), len(timed), WAKEUP_KEYS, woken[0] if woken else ""))
+        wait_question(game, "the question after the traced play", seconds=60)
+        game.answer_no()
+    finally:
+        game.stop()
+
 def no_display(snake40):
     base = dict(os.environ)
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "SNAKE40_DISPLAY", "SDL_VIDEODRIVER"):
@@ -447,7 +489,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("scenario", choices=["play", "close", "no_display", "signals",
                                              "fullscreen", "pause", "layout", "signal_table",
-                                             "display_lost", "file_size_limit", "second_screen"])
+                                             "display_lost", "file_size_limit", "second_screen",
+                                             "wakeups"])
     parser.add_argument("--snake40", required=True)
     parser.add_argument("--x-helper")
     parser.add_argument("--framedump")
@@ -461,7 +504,7 @@ def main():
             return skipped(reason)
         if args.scenario == "second_screen":
             return second_screen(args.x_helper, args.snake40)
-        if args.scenario in ("signal_table", "display_lost", "file_size_limit"):
+        if args.scenario in ("signal_table", "display_lost", "file_size_limit", "wakeups"):
             folder = tempfile.mkdtemp(prefix="snake40-window-%s-" % args.scenario)
             try:
                 if args.scenario == "display_lost":
@@ -470,6 +513,8 @@ def main():
                 try:
                     if args.scenario == "signal_table":
                         return signal_table(server, args.snake40, args.framedump, folder)
+                    if args.scenario == "wakeups":
+                        return wakeups(server, args.snake40, folder)
                     return file_size_limit(server, args.snake40, folder)
                 finally:
                     server.close()

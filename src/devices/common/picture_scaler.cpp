@@ -96,6 +96,7 @@ void scaleRows(const std::uint8_t* indexes, const PictureScale& scale, const Pix
   std::uint32_t colours[16];
   std::memcpy(colours, sink.colours, sizeof colours);
   const auto width = static_cast<std::size_t>(region.right - region.left) * Bytes;
+  std::uint32_t pairMix[256] = {};  // by upper colour times 16 plus lower colour
   for (int y = region.top; y < region.bottom; ++y) {
     const Tap& down = rows[y];
     std::uint8_t* out = sink.corner + y * sink.pitch + region.left * Bytes;
@@ -109,14 +110,27 @@ void scaleRows(const std::uint8_t* indexes, const PictureScale& scale, const Pix
     }
     const std::uint8_t* upper = indexes + down.first * pixelWidth;
     const std::uint8_t* lower = indexes + down.second * pixelWidth;
+    // A window pixel on a whole picture column mixes only the colours above
+    // and below, by this row's share: each of those pairs is mixed once a row.
+    std::uint64_t pairsMixed[4] = {};
     for (int x = region.left; x < region.right; ++x, out += Bytes) {
       const Tap& across = columns[x];
       const int a = upper[across.first] & 15, b = upper[across.second] & 15;
       const int c = lower[across.first] & 15, d = lower[across.second] & 15;
-      if (a == b && a == c && a == d)
+      if (a == b && a == c && a == d) {
         putPixel<Bytes>(out, colours[a]);
-      else
+      } else if (across.share == 0) {
+        const int pair = a << 4 | c;
+        std::uint64_t& known = pairsMixed[pair >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (pair & 63);
+        if ((known & bit) == 0) {
+          pairMix[pair] = sink.mixed(sink.format, mixPixels(a, a, c, c, across, down));
+          known |= bit;
+        }
+        putPixel<Bytes>(out, pairMix[pair]);
+      } else {
         putPixel<Bytes>(out, sink.mixed(sink.format, mixPixels(a, b, c, d, across, down)));
+      }
     }
   }
 }

@@ -47,6 +47,7 @@ namespace snake40 {
   X(SDL_EventState)               \
   X(SDL_PollEvent)                \
   X(SDL_PeepEvents)               \
+  X(SDL_PumpEvents)               \
   X(SDL_PushEvent)                \
   X(SDL_WaitEventTimeout)         \
   X(SDL_OpenAudioDevice)          \

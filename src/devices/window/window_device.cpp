@@ -41,6 +41,9 @@ namespace {
 // its cell, as the text cursor of an 8-line character cell was.
 constexpr int caretFirstRow = 6;
 
+// The longest a frame's pause sleeps deaf to the display: a frame.
+constexpr int longestDeafMs = 100;
+
 static_assert(std::endian::native == std::endian::little, "a cell's line is read as 8 bytes");
 
 // Where the caret stands (row and column from 0) and its colour; all 0 when
@@ -61,7 +64,9 @@ ShownCaret caretOf(const Picture& picture) {
                     static_cast<std::uint8_t>(picture.caretColour & 15)};
 }
 
-// A mix of colours in the surface's format, as SDL maps it.
+// A mix of colours in the surface's format, as SDL maps it: a format of
+// masks (every window's on X) puts each channel's high bits in its place,
+// as SDL_MapRGB does; one with a palette asks SDL for the nearest colour.
 struct SurfaceFormat {
   const Sdl* sdl = nullptr;
   const SDL_PixelFormat* format = nullptr;
@@ -69,7 +74,12 @@ struct SurfaceFormat {
 
 std::uint32_t mapMixed(const void* format, Rgb colour) {
   const auto& surface = *static_cast<const SurfaceFormat*>(format);
-  return surface.sdl->SDL_MapRGB(surface.format, colour.red, colour.green, colour.blue);
+  const SDL_PixelFormat& pixels = *surface.format;
+  if (pixels.palette != nullptr)
+    return surface.sdl->SDL_MapRGB(surface.format, colour.red, colour.green, colour.blue);
+  return static_cast<std::uint32_t>(colour.red >> pixels.Rloss) << pixels.Rshift |
+         static_cast<std::uint32_t>(colour.green >> pixels.Gloss) << pixels.Gshift |
+         static_cast<std::uint32_t>(colour.blue >> pixels.Bloss) << pixels.Bshift | pixels.Amask;
 }
 
 class WindowDevice final : public Device, private WaitInput {
@@ -95,7 +105,7 @@ class WindowDevice final : public Device, private WaitInput {
   // wait for the next one.
   void take(WaitClock& clock, KeyQueue& queue) override;
   void sleep(int timeoutMs) override;
-  int ownDeadlineMs(std::int64_t nowMs) override { return hold_->sound.msUntilClose(nowMs); }
+  int ownDeadlineMs(std::int64_t nowMs) override;
   void takeEvent(const SDL_Event& event, WaitClock& clock, KeyQueue& queue);
   void takeKeyDown(const SDL_KeyboardEvent& event, WaitClock& clock, KeyQueue& queue);
   void takeText(const char* text, bool fromKey, WaitClock& clock, KeyQueue& queue);
@@ -108,9 +118,14 @@ class WindowDevice final : public Device, private WaitInput {
 
   const Sdl& sdl_;
   WaitTimer& timer_;
-  SDL_Event woken_{};          // the event that ended the last sleep...
+  SDL_Event woken_{};          // the event that ended the last sleep in SDL...
   bool wokenByEvent_ = false;  // ...if one did
-  bool peekOnly_ = false;      // the next look takes SDL's events without asking the display
+  // A frame's pause sleeps on its timer and the signals alone, and the
+  // display's events wait for the frame's key poll (see take).
+  bool sleepsOnSignals_ = false;
+  int signalled_ = 0;         // the signal that ended the last sleep on the signals
+  bool slept_ = false;        // the wait has slept since it began...
+  bool sleepsInSdl_ = false;  // ...and its last sleep was SDL's, which asked the display
   std::optional<WindowHold> hold_;
 
   // The window's pixels, in the display's own format; lost when the size changes.
@@ -458,35 +473,66 @@ void WindowDevice::takeEvent(const SDL_Event& event, WaitClock& clock, KeyQueue&
   }
 }
 
+// Every look takes what SDL holds already. The display is asked for its
+// events at a wait's first look (the key poll's only one) and whenever SDL
+// did not sleep on it; a sleep in SDL asks it first thing, and so does its
+// wake-up. A frame's pause asks it only when woken before its end (a pause
+// longer than a frame, a sound to close): the keys typed meanwhile, a close,
+// a new size or an expose are taken at the key poll, within a frame. A
+// signal wakes every sleep: the one on the signals takes it, and the watch's
+// thread sends SDL an event that says it came.
 void WindowDevice::take(WaitClock& clock, KeyQueue& queue) {
+  if (const int signal = signalled_; signal != 0) {
+    signalled_ = 0;
+    throw RunEnded{128 + signal};
+  }
+  const bool framePause = clock.what == WaitFor::framePause && !clock.paused;
+  bool signalSaid = false;
   if (wokenByEvent_) {
     wokenByEvent_ = false;
+    signalSaid = woken_.type == SDL_USEREVENT;
     takeEvent(woken_, clock, queue);
+  } else if (framePause ? slept_ && !waitOver(clock, queue.count, timer_.nowMs())
+                        : !slept_ || !sleepsInSdl_) {
+    sdl_.SDL_PumpEvents();
   }
   SDL_Event event;
-  if (peekOnly_) {
-    // The frame pause's sleep looks at the display first thing: what SDL
-    // holds already is all there is to take before it.
-    peekOnly_ = false;
-    while (sdl_.SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
-      takeEvent(event, clock, queue);
-  } else {
-    while (sdl_.SDL_PollEvent(&event) != 0) takeEvent(event, clock, queue);
+  while (sdl_.SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    signalSaid = signalSaid || event.type == SDL_USEREVENT;
+    takeEvent(event, clock, queue);
   }
-  if (const int signal = hold_->signals.take(); signal != 0) throw RunEnded{128 + signal};
+  // The waits that sleep in SDL look for a signal at every look; the key
+  // poll and a frame's pause when the watch said one came.
+  if (signalSaid || (clock.what != WaitFor::keyPoll && !framePause)) {
+    if (const int signal = hold_->signals.take(); signal != 0) throw RunEnded{128 + signal};
+  }
   // An expose or a new size while the game waits: the same picture again.
   if (surface_ == nullptr || pushAgain_) show();
   showTitle(clock.paused);
   hold_->sound.closeWhenDone(timer_.nowMs());
+  sleepsOnSignals_ = clock.what == WaitFor::framePause && !clock.paused;
 }
 
 void WindowDevice::sleep(int timeoutMs) {
-  wokenByEvent_ = sdl_.SDL_WaitEventTimeout(&woken_, timeoutMs) != 0;
+  slept_ = true;
+  sleepsInSdl_ = !sleepsOnSignals_;
+  if (sleepsOnSignals_)
+    signalled_ = hold_->signals.sleep(timeoutMs);
+  else
+    wokenByEvent_ = sdl_.SDL_WaitEventTimeout(&woken_, timeoutMs) != 0;
+}
+
+int WindowDevice::ownDeadlineMs(std::int64_t nowMs) {
+  const int soundMs = hold_->sound.msUntilClose(nowMs);
+  if (!sleepsOnSignals_) return soundMs;
+  // Asleep on the signals, the window hears nothing else for a frame at most.
+  return soundMs >= 0 && soundMs < longestDeafMs ? soundMs : longestDeafMs;
 }
 
 void WindowDevice::collectKeys(KeyQueue& queue) {
   if (!hold_) return;  // closed: the program has ended
   WaitClock clock = startWait(WaitFor::keyPoll, 0, timer_.nowMs());
+  slept_ = false;
   runWait(clock, queue, *this, timer_);
 }
 
@@ -495,7 +541,7 @@ bool WindowDevice::wait(WaitKind kind, int durationMs, const Picture& picture, K
   if (!hold_) return false;  // closed: nothing is shown any more
   compose(picture);
   show();
-  peekOnly_ = kind == WaitKind::framePause;
+  slept_ = false;
   runWait(clock, queue, *this, timer_);
   return endedByKey(clock);
 }

@@ -80,6 +80,13 @@ int SignalWatch::take() {
   return takePending(false);
 }
 
+int SignalWatch::sleep(int timeoutMs) {
+  // The signal file is ready while one of the watched signals is pending.
+  pollfd pending{signalFd_, POLLIN, 0};
+  if (poll(&pending, 1, timeoutMs) <= 0) return 0;  // the time ran out, or a stop cut it short
+  return takePending(false);
+}
+
 void SignalWatch::watch() {
   const pollfd pending[2] = {{signalFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
   const pollfd taken[2] = {{takenFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
@@ -87,7 +94,7 @@ void SignalWatch::watch() {
     pollfd fds[2] = {pending[0], pending[1]};
     if (poll(fds, 2, -1) < 0) continue;  // interrupted
     if (fds[1].revents != 0) return;
-    // Wakes the device's wait; the device takes the signal after every event.
+    // Wakes the device's wait, which takes the signal at this event.
     if (!xDisplayLost()) {
       try {
         SDL_Event event{};

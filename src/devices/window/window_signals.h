@@ -34,6 +34,11 @@ class SignalWatch {
   // The first signal that ends the run among those that came since the last
   // look, or 0.
   int take();
+  // Sleeps for up to timeoutMs (-1: no limit) or until a signal comes, and
+  // takes it: a signal that ends the run, or 0 when the time ran out or the
+  // sleep was cut short (a stop and continue, the system's own signal for a
+  // write of ours). A sleep on the signals alone hears nothing of SDL.
+  int sleep(int timeoutMs);
   // Ends the thread (before SDL quits: it pushes SDL events); the signals
   // stay blocked until the watch is destroyed.
   void stop();

@@ -31,8 +31,9 @@ class TerminalOutput {
   virtual void send(const char* bytes, std::size_t length) = 0;
 
  private:
-  char bytes_[8192] = {};
+  // The count first: a frame's few bytes then share its cache line.
   std::size_t length_ = 0;
+  char bytes_[8192] = {};
 };
 
 // The bytes that show each code page 866 byte's glyph in the terminal's encoding.

@@ -268,8 +268,11 @@ void TerminalStrings::learnAddressShape() {
   }
 }
 
-[[gnu::hot]] MeasuredString TerminalStrings::numberedString(Numbered kind, int number,
-                                                            Filled& room) const {
+// Not inlined: the planner asks for several strings, and one body of this
+// serves them all from few lines of code.
+[[gnu::hot, gnu::noinline]] MeasuredString TerminalStrings::numberedString(Numbered kind,
+                                                                           int number,
+                                                                           Filled& room) const {
   const int index = static_cast<int>(kind);
   for (const NumberShape& shape : shapes_[index])
     if (holds(shape, number)) return shaped(shape, number, 0);
@@ -312,28 +315,21 @@ const Filled& TerminalStrings::cursorAddress(int row, int column) {
 
 namespace {
 
-// The shortest of some ways to move the cursor, held while they are
-// compared: one string, or two one after the other.
-struct Way {
-  MeasuredString first, second;
-  int length = -1;  // none yet
-
-  // The way of first, then the way held in then (if given); kept only when shorter.
-  void consider(const MeasuredString& string, const Way* then = nullptr) {
-    if (string.length < 0 || (then != nullptr && then->length < 0)) return;
-    const int total = string.length + (then != nullptr ? then->length : 0);
-    if (length >= 0 && total >= length) return;
-    first = string;
-    second = then != nullptr ? then->first : MeasuredString{};
-    length = total;
-  }
-};
-
 [[gnu::hot]] MeasuredString nothing() {
   MeasuredString string;
   string.bytes = "";
   string.length = 0;
   return string;
+}
+
+// Of the ways given, the first of the shortest the terminal has; -1 for none.
+// One small loop where every way is tried in turn keeps the planner on few
+// lines of code: a move runs after the pause, when every line costs.
+[[gnu::hot]] int shortestOf(const MeasuredString* ways, int count) {
+  int best = -1;
+  for (int i = 0; i < count; ++i)
+    if (ways[i].length >= 0 && (best < 0 || ways[i].length < ways[best].length)) best = i;
+  return best;
 }
 
 }  // namespace
@@ -344,34 +340,44 @@ struct Way {
   if (fromRow == toRow && fromColumn == toColumn) return planned;
   // What the library fills in, for the strings no shape holds.
   Filled address, alongBySome, alongToColumn, bySomeRows, toRowRoom;
-  Way best;
-  best.consider(strings.addressString(toRow, toColumn, address));
+  const MeasuredString straight = strings.addressString(toRow, toColumn, address);
   if (fromRow >= 0 && fromColumn >= 0) {
     // Along the row: nothing, one back, some back, some on, or straight there.
-    Way along;
-    if (toColumn == fromColumn) along.consider(nothing());
-    if (toColumn == fromColumn - 1) along.consider(asItIs(strings.fixed().cursorLeft));
-    if (toColumn < fromColumn)
-      along.consider(strings.numberedString(Numbered::left, fromColumn - toColumn, alongBySome));
-    if (toColumn > fromColumn)
-      along.consider(strings.numberedString(Numbered::right, toColumn - fromColumn, alongBySome));
-    along.consider(strings.numberedString(Numbered::column, toColumn, alongToColumn));
+    MeasuredString along[4];
+    int alongCount = 0;
+    if (toColumn == fromColumn) along[alongCount++] = nothing();
+    if (toColumn == fromColumn - 1) along[alongCount++] = asItIs(strings.fixed().cursorLeft);
+    if (toColumn != fromColumn)
+      along[alongCount++] =
+          toColumn < fromColumn
+              ? strings.numberedString(Numbered::left, fromColumn - toColumn, alongBySome)
+              : strings.numberedString(Numbered::right, toColumn - fromColumn, alongBySome);
+    along[alongCount++] = strings.numberedString(Numbered::column, toColumn, alongToColumn);
+    // To the row first, keeping the column, then along it.
+    MeasuredString rowWays[3];
+    int rowCount = 0;
     if (toRow == fromRow) {
-      best.consider(nothing(), &along);
+      rowWays[rowCount++] = nothing();
     } else {
-      // To the row first, keeping the column, then along it.
-      if (toRow == fromRow - 1) best.consider(asItIs(strings.fixed().cursorUp), &along);
-      if (toRow < fromRow)
-        best.consider(strings.numberedString(Numbered::up, fromRow - toRow, bySomeRows), &along);
-      if (toRow > fromRow)
-        best.consider(strings.numberedString(Numbered::down, toRow - fromRow, bySomeRows), &along);
-      best.consider(strings.numberedString(Numbered::row, toRow, toRowRoom), &along);
+      if (toRow == fromRow - 1) rowWays[rowCount++] = asItIs(strings.fixed().cursorUp);
+      rowWays[rowCount++] =
+          toRow < fromRow ? strings.numberedString(Numbered::up, fromRow - toRow, bySomeRows)
+                          : strings.numberedString(Numbered::down, toRow - fromRow, bySomeRows);
+      rowWays[rowCount++] = strings.numberedString(Numbered::row, toRow, toRowRoom);
+    }
+    const int alongBest = shortestOf(along, alongCount);
+    const int rowBest = shortestOf(rowWays, rowCount);
+    // The address stays unless the two steps are shorter.
+    if (alongBest >= 0 && rowBest >= 0) {
+      const int stepsLength = rowWays[rowBest].length + along[alongBest].length;
+      if (straight.length < 0 || stepsLength < straight.length) {
+        planned.length = writeMeasured(rowWays[rowBest], planned.bytes);
+        planned.length += writeMeasured(along[alongBest], planned.bytes + planned.length);
+        return planned;
+      }
     }
   }
-  if (best.length >= 0) {
-    planned.length = writeMeasured(best.first, planned.bytes);
-    planned.length += writeMeasured(best.second, planned.bytes + planned.length);
-  }
+  planned.length = writeMeasured(straight, planned.bytes);
   return planned;
 }
 

@@ -82,7 +82,7 @@ struct SequenceShape {
   int at = 0;  // complete: the final byte; broken: the byte that cut it short
 };
 
-SequenceShape shapeOf(const std::uint8_t* bytes, int length) {
+[[gnu::hot]] SequenceShape shapeOf(const std::uint8_t* bytes, int length) {
   if (length < 2) return {};
   if (bytes[1] == '[') {
     for (int i = 2; i < length; ++i) {
@@ -104,7 +104,8 @@ struct TableMatch {
   bool longer = false;  // a key whose sequence goes on from them
 };
 
-TableMatch match(const TerminalKeyTable& table, const std::uint8_t* bytes, int length) {
+[[gnu::hot]] TableMatch match(const TerminalKeyTable& table, const std::uint8_t* bytes,
+                              int length) {
   TableMatch found;
   for (int i = 0; i < table.count; ++i) {
     const NamedKeySequence& key = table.keys[i];
@@ -129,7 +130,7 @@ constexpr bool withCtrl(int modifier) {
 
 // Up to two numbers separated by ';'; missing ones stay as given. False for
 // any other parameter byte (a private or intermediate one: no key).
-bool readParameters(const std::uint8_t* bytes, int length, int (&numbers)[2]) {
+[[gnu::hot]] bool readParameters(const std::uint8_t* bytes, int length, int (&numbers)[2]) {
   int index = 0;
   bool seen = false;
   for (int i = 0; i < length; ++i) {
@@ -181,7 +182,7 @@ KeyPress functionKey(int number) {
 
 // The arrows, Home and End by the final byte that xterm and its followers
 // send for them (rxvt: a to d for Shift with an arrow).
-KeyPress cursorKey(std::uint8_t final, bool ctrl) {
+[[gnu::hot]] KeyPress cursorKey(std::uint8_t final, bool ctrl) {
   switch (final) {
     case 'A':
     case 'a':
@@ -207,7 +208,7 @@ KeyPress cursorKey(std::uint8_t final, bool ctrl) {
 // A control sequence that the description does not name, by the forms of
 // the ANSI and xterm families. A sequence of no key of the PC's is still a key
 // going down.
-KeyPress controlSequenceKey(const std::uint8_t* bytes, int length) {
+[[gnu::hot]] KeyPress controlSequenceKey(const std::uint8_t* bytes, int length) {
   const std::uint8_t final = bytes[length - 1];
   int numbers[2] = {1, 1};
   if (!readParameters(bytes + 2, length - 3, numbers)) return KeyPress{};
@@ -239,7 +240,7 @@ KeyPress controlSequenceKey(const std::uint8_t* bytes, int length) {
 
 // Esc O and one byte: the cursor keys in keypad mode, F1 to F4, and the
 // numeric keypad in its application mode (Enter and what its keys type).
-KeyPress singleShiftKey(std::uint8_t final) {
+[[gnu::hot]] KeyPress singleShiftKey(std::uint8_t final) {
   if (final >= 'A' && final <= 'D') return cursorKey(final, false);
   if (final == 'H' || final == 'F') return cursorKey(final, false);
   if (final >= 'P' && final <= 'S') return pcKey::function(final - 'P' + 1);
@@ -274,7 +275,7 @@ TerminalKeyTable readKeyTable(const TerminalDescription& description) {
 TerminalKeyReader::TerminalKeyReader(const TerminalKeyTable& table, const CharacterSet& characters)
     : table_(table), characters_(characters) {}
 
-void TerminalKeyReader::read(std::uint8_t byte) {
+[[gnu::hot]] void TerminalKeyReader::read(std::uint8_t byte) {
   if (heldLength_ > 0)
     continueEscape(byte);
   else if (partialLength_ > 0)
@@ -323,7 +324,7 @@ void TerminalKeyReader::continueCharacter(std::uint8_t byte) {
   if (used == partialNeeded_) character(codePoint);  // else overlong, or a surrogate: dropped
 }
 
-void TerminalKeyReader::continueEscape(std::uint8_t byte) {
+[[gnu::hot]] void TerminalKeyReader::continueEscape(std::uint8_t byte) {
   if (heldLength_ == static_cast<int>(sizeof held_)) resolveHeld(true);  // no key is that long
   if (heldLength_ == 0) {
     start(byte);
@@ -347,7 +348,7 @@ void TerminalKeyReader::continueEscape(std::uint8_t byte) {
   resolveHeld(false);
 }
 
-void TerminalKeyReader::resolveHeld(bool atEnd) {
+[[gnu::hot]] void TerminalKeyReader::resolveHeld(bool atEnd) {
   const SequenceShape shape = shapeOf(held_, heldLength_);
   int restFrom = heldLength_;
   switch (shape.shape) {
@@ -381,7 +382,7 @@ void TerminalKeyReader::replay(const std::uint8_t* bytes, int count) {
   for (int i = 0; i < count; ++i) read(bytes[i]);
 }
 
-void TerminalKeyReader::finish() {
+[[gnu::hot]] void TerminalKeyReader::finish() {
   while (heldLength_ > 0) {
     const TableMatch found = match(table_, held_, heldLength_);
     if (found.exact >= 0) {
@@ -421,13 +422,13 @@ void TerminalKeyReader::character(char32_t codePoint) {
   give(keyOf(typed ? KeyPress{static_cast<std::uint8_t>(byte), 0} : KeyPress{}));
 }
 
-void TerminalKeyReader::give(TerminalKey key) {
+[[gnu::hot]] void TerminalKeyReader::give(TerminalKey key) {
   if (readyCount_ == readyRoom) return;
   ready_[(readyFirst_ + readyCount_) % readyRoom] = key;
   ++readyCount_;
 }
 
-bool TerminalKeyReader::take(TerminalKey& key) {
+[[gnu::hot]] bool TerminalKeyReader::take(TerminalKey& key) {
   if (readyCount_ == 0) return false;
   key = ready_[readyFirst_];
   readyFirst_ = (readyFirst_ + 1) % readyRoom;

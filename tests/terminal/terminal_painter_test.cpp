@@ -50,7 +50,6 @@ TEST(TerminalStrings, KeepsWhatTheDescriptionSays) {
   EXPECT_EQ(textOf(tmux.numbered(Numbered::left, 300)), "\033[300D");  // not kept, filled in
   EXPECT_EQ(textOf(tmux.fixed().secondScreenOn), "\033[?1049h");
   EXPECT_EQ(textOf(tmux.fixed().keypadOn), "\033[?1h\033=");
-  tmux.placePicture(2, 20);
   EXPECT_EQ(textOf(tmux.cursorAddress(2, 20)), "\033[3;21H");
   EXPECT_EQ(textOf(tmux.cursorAddress(0, 0)), "\033[1;1H");  // outside the picture
   TerminalStrings vt100(fakeTerminal("vt100"));

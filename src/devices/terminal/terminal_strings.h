@@ -89,9 +89,6 @@ class TerminalStrings {
   // The string filled in, valid until the next call of the same function.
   const Filled& numbered(Numbered kind, int number);
   const Filled& cursorAddress(int row, int column);
-  // Where the picture's first cell stands on the terminal. The addresses are
-  // written as they are sent, so none depends on it.
-  void placePicture(int, int) {}
 
   // The same strings measured; one that only tiparm can fill in is filled
   // into room, which the result points into.

@@ -10,6 +10,7 @@ add_executable(core_tests
   ${CMAKE_CURRENT_LIST_DIR}/picture_scaler_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/russian_layout_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/printable_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flash_form_test.cpp
 )
 target_link_libraries(core_tests PRIVATE snake40_game snake40_device_common snake40_fontfile
                       GTest::gtest_main)

@@ -8,6 +8,7 @@ add_library(snake40_device_common STATIC
   ${CMAKE_CURRENT_LIST_DIR}/wait_loop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_fit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_scaler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flash_form.cpp
 )
 target_link_libraries(snake40_device_common PUBLIC snake40_platform)
 if(EMSCRIPTEN)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/demo.h"
+#include "devices/common/flash_form.h"
 #include "devices/terminal/terminal_device.h"
 #include "game/game.h"
 #include "platform/font.h"
@@ -32,6 +33,12 @@ constexpr const char* usage =
     "the terminal otherwise. SNAKE40_DISPLAY=window or SNAKE40_DISPLAY=terminal\n"
     "chooses one.\n"
     "\n"
+    "Warning: when the snake dies, the screen flashes. The full flash, about\n"
+    "forty changes of colour a second, through red, may trigger seizures in\n"
+    "people with photosensitive epilepsy. The gentle flash, the default, shows\n"
+    "a new colour at most every half second and never the red.\n"
+    "SNAKE40_FLASH=gentle or SNAKE40_FLASH=full chooses it.\n"
+    "\n"
     "--record FILE writes the game into FILE as it is played, as a replay script;\n"
     "--play FILE shows a recorded game (or any replay script) again: Esc ends it.\n"
     "--record=FILE and --play=FILE are the same; any other argument is refused.\n";
@@ -45,17 +52,20 @@ bool desktopAnnounced() {
 }
 #endif
 
+// The form of the game-over flash is read once and given to the device that
+// shows the game (a recording or a playback shows it on that device too).
 std::unique_ptr<snake40::Device> openDevice() {
+  const snake40::FlashForm flash = snake40::flashFormFromEnvironment();
   const char* choice = std::getenv("SNAKE40_DISPLAY");
   const std::string wanted = choice ? choice : "";
   if (!wanted.empty() && wanted != "window" && wanted != "terminal")
     throw snake40::PlatformError("SNAKE40_DISPLAY must be window or terminal, not " + wanted);
 #if SNAKE40_HAVE_WINDOW
-  if (wanted == "window") return snake40::openWindowDevice();
+  if (wanted == "window") return snake40::openWindowDevice(flash);
   std::string windowFailure = "no graphical display";
   if (wanted.empty() && desktopAnnounced()) {
     try {
-      return snake40::openWindowDevice();
+      return snake40::openWindowDevice(flash);
     } catch (const snake40::PlatformError& failure) {
       windowFailure = failure.what();  // the terminal, if there is one
     }
@@ -69,7 +79,7 @@ std::unique_ptr<snake40::Device> openDevice() {
       throw snake40::PlatformError("standard input and output are not a terminal to play in");
     throw snake40::PlatformError("no terminal to play in, and no window (" + windowFailure + ")");
   }
-  return snake40::openTerminalDevice();
+  return snake40::openTerminalDevice(flash);
 }
 
 // An answer that could not be written (a full disk) is a failure too.

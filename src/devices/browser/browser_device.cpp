@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "devices/browser/browser_keys.h"
+#include "devices/common/flash_form.h"
 #include "devices/common/russian_layout.h"
 #include "devices/common/wait_loop.h"
 #include "devices/common/wait_rule.h"
@@ -260,6 +261,13 @@ EM_JS(void, showNoticeText, (const char* text, int ended), {
   if (ended && again) again.hidden = false;
 });
 
+// The form of the game-over flash the page asks for (its switch in the help,
+// and the browser's reduced motion): 1 for every fill, 0 for the gentle form.
+EM_JS(int, pageWantsFullFlash, (), {
+  const wanted = window['snake40FlashForm'];
+  return typeof wanted === 'function' && wanted() === 'full' ? 1 : 0;
+});
+
 // clang-format on
 
 // The waits keep the browser's clock that never jumps.
@@ -282,7 +290,11 @@ class BrowserDevice final : public Device, private WaitInput {
   bool wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) override {
     // The clock starts first: showing the picture never lengthens the wait.
     WaitClock wait = startWait(waitFor(kind), durationMs, timer_.nowMs());
-    present(picture);
+    // The page's choice is asked at each flash's first fill; a fill left
+    // unseen keeps the picture shown before on the canvas.
+    if (kind == WaitKind::flashFill && !flashPacing_.inFlash)
+      flashForm_ = pageWantsFullFlash() != 0 ? FlashForm::full : FlashForm::gentle;
+    if (showsFlashFill(flashPacing_, flashForm_, kind, durationMs, picture)) present(picture);
     if (waitName(kind) != markedWait_) markWait(waitName(kind));
     markedWait_ = waitName(kind);
     clock_->waitBegins(kind);
@@ -369,6 +381,8 @@ class BrowserDevice final : public Device, private WaitInput {
   std::unique_ptr<PageClock> clock_;
   std::uint32_t rgba_[pixelWidth * pixelHeight] = {};
   ShownMark shown_;
+  FlashForm flashForm_ = FlashForm::gentle;
+  FlashPacing flashPacing_;
   const char* markedWait_ = nullptr;
   bool pausedShown_ = false;
 };

@@ -34,6 +34,7 @@
 #include <optional>
 #include <string>
 
+#include "devices/common/flash_form.h"
 #include "devices/common/system_clock.h"
 #include "devices/common/wait_loop.h"
 #include "devices/common/wait_rule.h"
@@ -309,7 +310,7 @@ class TerminalWriter final : public TerminalOutput {
 
 class TerminalDevice final : public Device, private WaitInput {
  public:
-  explicit TerminalDevice(WaitTimer& timer);
+  TerminalDevice(WaitTimer& timer, FlashForm flash);
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
 
@@ -387,6 +388,8 @@ class TerminalDevice final : public Device, private WaitInput {
 
   const Picture* lastPicture_ = nullptr;  // what the last wait showed, for a repaint
   ShownMark shown_;
+  FlashForm flashForm_ = FlashForm::gentle;
+  FlashPacing flashPacing_;
   bool noticeShown_ = false;
   bool caretShown_ = false;
   int rows_ = 0, columns_ = 0;  // the terminal's size
@@ -405,7 +408,8 @@ class TerminalDevice final : public Device, private WaitInput {
   Hold hold_;
 };
 
-TerminalDevice::TerminalDevice(WaitTimer& timer) : timer_(timer) {
+TerminalDevice::TerminalDevice(WaitTimer& timer, FlashForm flash)
+    : timer_(timer), flashForm_(flash) {
   if (!haveTerminal()) throw PlatformError("standard input and output must be a terminal");
   if (systemTerminalSize(rows_, columns_) && (rows_ < screenRows || columns_ < screenColumns))
     throw PlatformError(tooSmallMessage(rows_, columns_));
@@ -735,7 +739,8 @@ void TerminalDevice::retakeTerminal() {
   endIfSignalled();
   if (phase_ == Phase::ended) return false;  // the program has ended; nothing is shown any more
   answerSignals();  // a resize first: the picture goes out once, at the new size
-  present(picture);
+  // A fill of the flash left unseen: the terminal keeps what it showed.
+  if (showsFlashFill(flashPacing_, flashForm_, kind, durationMs, picture)) present(picture);
   lookedQuiet_ = false;
   runWait(clock, queue, *this, timer_);
   return endedByKey(clock);
@@ -758,13 +763,13 @@ bool haveTerminal() {
   return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
 }
 
-std::unique_ptr<Device> openTerminalDevice() {
+std::unique_ptr<Device> openTerminalDevice(FlashForm flash) {
   static SystemWaitTimer systemTimer;
-  return openTerminalDevice(systemTimer);
+  return openTerminalDevice(systemTimer, flash);
 }
 
-std::unique_ptr<Device> openTerminalDevice(WaitTimer& timer) {
-  return std::make_unique<TerminalDevice>(timer);
+std::unique_ptr<Device> openTerminalDevice(WaitTimer& timer, FlashForm flash) {
+  return std::make_unique<TerminalDevice>(timer, flash);
 }
 
 }  // namespace snake40

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "devices/common/flash_form.h"
 #include "devices/common/wait_loop.h"
 #include "platform/device.h"
 
@@ -14,10 +15,11 @@ namespace snake40 {
 
 // Takes over the terminal on standard input and output. Throws PlatformError
 // when they are not a terminal or it is smaller than 40x25. The terminal is
-// given back as it was when the device is destroyed, on every way out.
-std::unique_ptr<Device> openTerminalDevice();
+// given back as it was when the device is destroyed, on every way out. The
+// game-over flash is shown in the form given.
+std::unique_ptr<Device> openTerminalDevice(FlashForm flash = FlashForm::gentle);
 // The same, its waits kept on the clock given (a test's), which outlives it.
-std::unique_ptr<Device> openTerminalDevice(WaitTimer& timer);
+std::unique_ptr<Device> openTerminalDevice(WaitTimer& timer, FlashForm flash = FlashForm::gentle);
 
 // True when standard input and output are both a terminal.
 bool haveTerminal();

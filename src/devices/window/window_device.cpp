@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/common/flash_form.h"
 #include "devices/common/picture_scaler.h"
 #include "devices/common/russian_layout.h"
 #include "devices/common/system_clock.h"
@@ -84,7 +85,7 @@ std::uint32_t mapMixed(const void* format, Rgb colour) {
 
 class WindowDevice final : public Device, private WaitInput {
  public:
-  WindowDevice(const Sdl& sdl, WaitTimer& timer);
+  WindowDevice(const Sdl& sdl, WaitTimer& timer, FlashForm flash);
   WindowDevice(const WindowDevice&) = delete;
   WindowDevice& operator=(const WindowDevice&) = delete;
 
@@ -127,6 +128,8 @@ class WindowDevice final : public Device, private WaitInput {
   bool slept_ = false;        // the wait has slept since it began...
   bool sleepsInSdl_ = false;  // ...and its last sleep was SDL's, which asked the display
   std::optional<WindowHold> hold_;
+  FlashForm flashForm_ = FlashForm::gentle;
+  FlashPacing flashPacing_;
 
   // The window's pixels, in the display's own format; lost when the size changes.
   SDL_Surface* surface_ = nullptr;
@@ -171,7 +174,8 @@ class WindowDevice final : public Device, private WaitInput {
   SDL_Rect beforeCovering_{};
 };
 
-WindowDevice::WindowDevice(const Sdl& sdl, WaitTimer& timer) : sdl_(sdl), timer_(timer) {
+WindowDevice::WindowDevice(const Sdl& sdl, WaitTimer& timer, FlashForm flash)
+    : sdl_(sdl), timer_(timer), flashForm_(flash) {
   hold_.emplace(sdl_);
   if (!takeSurface()) throw PlatformError("cannot draw in the window (" + sdlError(sdl_) + ")");
 }
@@ -539,8 +543,12 @@ void WindowDevice::collectKeys(KeyQueue& queue) {
 bool WindowDevice::wait(WaitKind kind, int durationMs, const Picture& picture, KeyQueue& queue) {
   WaitClock clock = startWait(waitFor(kind), durationMs, timer_.nowMs());
   if (!hold_) return false;  // closed: nothing is shown any more
-  compose(picture);
-  show();
+  // A fill of the flash left unseen: the window keeps what it showed, and
+  // an expose meanwhile shows that again.
+  if (showsFlashFill(flashPacing_, flashForm_, kind, durationMs, picture)) {
+    compose(picture);
+    show();
+  }
   slept_ = false;
   runWait(clock, queue, *this, timer_);
   return endedByKey(clock);
@@ -552,13 +560,13 @@ bool windowDisplayAnnounced() {
   return visibleDisplayAnnounced();
 }
 
-std::unique_ptr<Device> openWindowDevice() {
+std::unique_ptr<Device> openWindowDevice(FlashForm flash) {
   static SystemWaitTimer systemTimer;
-  return openWindowDevice(systemTimer);
+  return openWindowDevice(systemTimer, flash);
 }
 
-std::unique_ptr<Device> openWindowDevice(WaitTimer& timer) {
-  return std::make_unique<WindowDevice>(loadSdl(), timer);
+std::unique_ptr<Device> openWindowDevice(WaitTimer& timer, FlashForm flash) {
+  return std::make_unique<WindowDevice>(loadSdl(), timer, flash);
 }
 
 }  // namespace snake40

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "devices/common/flash_form.h"
 #include "devices/common/wait_loop.h"
 #include "platform/device.h"
 
@@ -15,9 +16,10 @@ bool windowDisplayAnnounced();
 // Opens the window. Throws PlatformError when no graphical display can be
 // opened. Closing the window ends the run with RunEnded{0}; a signal whose
 // default action ends a process ends it with RunEnded{128 + its number}; an X
-// server that goes away ends it with PlatformError.
-std::unique_ptr<Device> openWindowDevice();
+// server that goes away ends it with PlatformError. The game-over flash is
+// shown in the form given.
+std::unique_ptr<Device> openWindowDevice(FlashForm flash = FlashForm::gentle);
 // The same, its waits kept on the clock given (a test's), which outlives it.
-std::unique_ptr<Device> openWindowDevice(WaitTimer& timer);
+std::unique_ptr<Device> openWindowDevice(WaitTimer& timer, FlashForm flash = FlashForm::gentle);
 
 }  // namespace snake40

@@ -34,3 +34,9 @@ set_tests_properties(terminal.file_limit PROPERTIES TIMEOUT 180 LABELS terminal
                      SKIP_RETURN_CODE 77)
 # The flood measures the program's resident memory, which a sanitizer build inflates.
 set_tests_properties(terminal.flood PROPERTIES LABELS "terminal;memory")
+# The game-over flash as the terminal is sent it, byte by byte: every fill in
+# the full form, at most one flash a second and no red in the gentle one.
+add_test(NAME terminal.flash
+         COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/test_flash.py
+                 $<TARGET_FILE:snake40>)
+set_tests_properties(terminal.flash PROPERTIES TIMEOUT 180 LABELS terminal)

@@ -16,6 +16,21 @@ if(TARGET snake40_window)
                         GTest::gtest_main)
   gtest_discover_tests(window_device_tests PROPERTIES TIMEOUT 120)
 
+  # The game-over flash counted on every present of a real window under Xvfb:
+  # a program that plays a script as snake40 --play does, and writes down
+  # what the window showed at each SDL_UpdateWindowSurface*.
+  add_executable(window_flash_presenter ${CMAKE_CURRENT_LIST_DIR}/window_flash_presenter.cpp
+                 ${PROJECT_SOURCE_DIR}/src/app/demo.cpp)
+  target_link_libraries(window_flash_presenter PRIVATE snake40_game snake40_window
+                        snake40_fontfile snake40_recorder snake40_playback
+                        PkgConfig::SDL2_FOR_TESTS)
+  target_compile_definitions(window_flash_presenter PRIVATE SNAKE40_VERSION="${PROJECT_VERSION}")
+  add_test(NAME window.flash
+           COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/test_window_flash.py
+                   $<TARGET_FILE:window_flash_presenter>)
+  set_tests_properties(window.flash PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
+                                               LABELS "window;xvfb")
+
   # The close button of a window manager, and keys of a Russian layout.
   pkg_check_modules(X11_FOR_TESTS REQUIRED IMPORTED_TARGET x11)
   add_executable(x_helper ${CMAKE_CURRENT_LIST_DIR}/x_helper.cpp)

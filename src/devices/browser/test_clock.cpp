@@ -34,8 +34,13 @@ EM_JS(int, testPace, (), {
 
 // What the page shows a test: the script so far, the frames run since its
 // last line (which the next line counts first), and the wait it is in.
+// The test page's pictures are compared with a replay's, which shows every
+// fill of the flash: it shows the flash in the form its address asks for
+// (?flash=gentle), every fill when it asks for none.
 EM_JS(void, testRecordBegins, (), {
   Module['snake40Test'] = {script : [], framesAfter : 0, wait : ""};
+  const flash = new URLSearchParams(location.search).get('flash');
+  window['snake40FlashForm'] = () => (flash === 'gentle' ? 'gentle' : 'full');
 });
 
 EM_JS(void, testScriptLine, (const char* text, int length), {

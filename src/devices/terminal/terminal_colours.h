@@ -1,11 +1,11 @@
 // terminal_colours.h -- the EGA colours as a terminal's own colours
 //
 // The player's palette is never changed. A terminal that takes 24-bit
-// colours gets the EGA's own sixteen, as numbers; the others their nearest
-// colours: a terminal of 256 colours the xterm cube and grey ramp (which no
-// theme changes), one of 16 the ANSI colours, one of 8 the dark half with
-// bold for the bright half, one without colours reverse video where a flood
-// fill paints the background.
+// colours is sent the EGA's own sixteen as red, green and blue; the others
+// get their nearest colours: a terminal of 256 colours the xterm cube and
+// grey ramp (which no theme changes), one of 16 the ANSI colours, one of 8
+// the dark half with bold for the bright half, one without colours reverse
+// video where a flood fill paints the background.
 #pragma once
 
 #include <cstddef>

@@ -2,12 +2,14 @@
 """play_cost.py -- what playing snake40 costs the machine, against a bare floor beside it
 
   bench/play_cost.py [--seconds N] [--pairs N] [--terminal-only | --window-only]
-                     [--check] [--keep DIR] [SNAKE40]
+                     [--colours 256|24bit] [--check] [--keep DIR] [SNAKE40]
 
 Plays the real program in pairs, each pair the game and its floor running at
 the same time for N seconds (12 unless told), so that both meet the same load
 of the machine and their ratio holds where the figures wander:
-  terminal: the game in tmux (80x30, TERM=tmux-256color) and, in another
+  terminal: the game in tmux (80x30, TERM=tmux-256color, COLORTERM unset, so
+            in the xterm palette's 256 colours; with --colours 24bit,
+            COLORTERM=truecolor, so in the EGA's own colours) and, in another
             session of the same tmux server, snake40-wait-floor, which waits
             100 ms in epoll and writes 20 bytes a frame and does nothing else;
   window:   the game under Xvfb and, under an Xvfb of its own, the same size,
@@ -35,8 +37,8 @@ Prints each pair, then for each kind the median of the pairs' ratios with its
 interquartile range, against the goals (terminal at most 1.15 quiet and 1.2
 with keys, window at most 1.15 quiet; the aim 1.1 for each), and the game's
 bytes per move over play and over the first 20 frames of a game (at most 40
-and 20, medians of the terminal's runs). --check makes the exit status 1
-when one of these misses, or cannot be measured. SNAKE40 is the program to
+and 20, medians of the terminal's runs, in either colours). --check makes the
+exit status 1 when one of these misses, or cannot be measured. SNAKE40 is the program to
 play, build-bench/snake40 or build/snake40 unless told, with the floors in
 its bench/ folder. --keep DIR leaves there what the terminal received and
 each run's last screen. The game, tmux and the X servers are the tests' own
@@ -334,9 +336,15 @@ def play_quiet(display, tally, seconds, before):
             display.press(direction)
 
 
-def measure_terminal(game, floor_tool, kind, seconds, work, keep, number):
+# What the game's terminal says of its colours, by --colours.
+COLOUR_SETTINGS = {"256": {}, "24bit": {"COLORTERM": "truecolor"}}
+
+
+def measure_terminal(game, floor_tool, kind, seconds, work, keep, number, colours):
     out = os.path.join(work, "terminal-%d-%s.out" % (number, kind))
-    with Session("play-cost", game, width=80, height=30, most_seconds=seconds + 120) as session:
+    rgb = colours == "24bit"
+    with Session("play-cost", game, width=80, height=30, most_seconds=seconds + 120,
+                 child_env=COLOUR_SETTINGS[colours], features="RGB" if rgb else None) as session:
         if keep:
             open(out, "w").close()
             session.tmux("pipe-pane", "-O", "-t", "game", "cat >>'%s'" % out)
@@ -523,11 +531,13 @@ def terminal_pairs(args, work):
 
     def measure(kind, number):
         tally = measure_terminal(args.snake40, floor_tool, kind, args.seconds, work, args.keep,
-                                 number)
+                                 number, args.colours)
         pair_line(number, kind, tally, True)
         return tally
 
-    print("terminal (tmux 80x30, TERM=tmux-256color) against snake40-wait-floor beside it:")
+    setting = "COLORTERM=truecolor" if args.colours == "24bit" else "COLORTERM unset"
+    print("terminal (tmux 80x30, TERM=tmux-256color, %s) against snake40-wait-floor beside it:"
+          % setting)
     summary("terminal", run_pairs(args.pairs, measure), TERMINAL_GOALS, True)
 
 
@@ -563,6 +573,7 @@ def arguments():
     only = parser.add_mutually_exclusive_group()
     only.add_argument("--terminal-only", action="store_true")
     only.add_argument("--window-only", action="store_true")
+    parser.add_argument("--colours", choices=sorted(COLOUR_SETTINGS), default="256")
     parser.add_argument("--check", action="store_true")
     parser.add_argument("--keep", metavar="DIR")
     parser.add_argument("snake40", nargs="?")

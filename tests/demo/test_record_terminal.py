@@ -190,6 +190,7 @@ def refused_before_the_terminal_is_touched():
         (["--record", os.path.join(WORK, "a"), "--play", malformed], "cannot go together"),
     ]
     env = dict(os.environ, SNAKE40_DISPLAY="terminal")
+    env.pop("COLORTERM", None)
     for args, words in cases:
         # No terminal at all: refused for the file before the missing terminal is found.
         done = subprocess.run([SNAKE40] + args, env=env, stdin=subprocess.DEVNULL,

@@ -45,10 +45,10 @@ RUN_SECONDS = 30
 
 
 def base_env():
-    """The environment without any display, display choice, driver or font setting."""
+    """The environment without any display, display choice, driver, font or colour setting."""
     env = dict(os.environ)
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "SNAKE40_DISPLAY", "SDL_VIDEODRIVER",
-                 "SDL_AUDIODRIVER", "SNAKE40_FONT"):
+                 "SDL_AUDIODRIVER", "SNAKE40_FONT", "COLORTERM"):
         env.pop(name, None)
     return env
 

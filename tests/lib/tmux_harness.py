@@ -37,7 +37,8 @@ _SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 def parse_cells(text):
     """Turns `capture-pane -e -N` output into rows of cells with their colours.
 
-    Colours are tmux's: an int 0-255, or None for the terminal's default."""
+    Colours are tmux's: an int 0-255, a 24-bit colour as (red, green, blue), or None
+    for the terminal's default."""
     rows = []
     fg = bg = None
     bold = False
@@ -76,6 +77,12 @@ def parse_cells(text):
                         else:
                             bg = params[i + 2]
                         i += 2
+                    elif p in (38, 48) and i + 4 < len(params) and params[i + 1] == 2:
+                        if p == 38:
+                            fg = tuple(params[i + 2:i + 5])
+                        else:
+                            bg = tuple(params[i + 2:i + 5])
+                        i += 4
                     i += 1
                 at = match.end()
                 continue
@@ -93,12 +100,16 @@ class Session:
 
     def __init__(self, name, binary, width=40, height=25, term="tmux-256color",
                  child_env=None, keep_hup_ignored=False, args=(), delay=None, shell=False,
-                 most_seconds=None):
+                 most_seconds=None, features=None, terminfo=None):
         """With args, the game's command line; with delay, the game starts that
         many seconds after the pane (keys sent meanwhile are typed before it);
         with shell, the pane is an interactive shell that the recorder is
         started from, as a job; with most_seconds, the recorder gives up after
-        that long instead of 300 s."""
+        that long instead of 300 s. COLORTERM is unset for the game unless
+        child_env sets it, whatever the caller's is. With features, tmux is told
+        that its terminal has them (-T, as "RGB"); with terminfo, the text of a
+        terminfo source, its entries are compiled (tic -x) into a database of
+        the session's own that the game reads first (TERMINFO)."""
         self.socket = "snake40-%s-%d" % (name, os.getpid())
         self.binary = binary
         self.width, self.height = width, height
@@ -106,10 +117,14 @@ class Session:
         # The server's socket lives in the test's own directory, and goes with it.
         self.env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TMUX_TMPDIR=self.dir)
         self.env.pop("TMUX", None)
+        # A pane takes the server's environment: the caller's colour setting stays out.
+        self.env.pop("COLORTERM", None)
         game_env = {"SNAKE40_DISPLAY": "terminal", "TERM": term, "LANG": "C.UTF-8",
                     "LC_ALL": "C.UTF-8"}
+        if terminfo is not None:
+            game_env["TERMINFO"] = self.compile_terminfo(terminfo)
         game_env.update(child_env or {})
-        command = ["env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"]
+        command = ["env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "COLORTERM"]
         command += ["%s=%s" % item for item in game_env.items()]
         command += [sys.executable, RECORDER, self.dir]
         if keep_hup_ignored:
@@ -120,20 +135,34 @@ class Session:
             command += ["--most", str(most_seconds)]
         command += ["--", binary] + list(args)
         line = " ".join(_quote(part) for part in command)
+        started = (["-T", features] if features else []) + [
+            "new-session", "-d", "-s", "game", "-x", str(width), "-y", str(height)]
         if not shell:
-            self.tmux("new-session", "-d", "-s", "game", "-x", str(width), "-y", str(height), line)
+            self.tmux(*started, line)
         else:
-            self.tmux("new-session", "-d", "-s", "game", "-x", str(width), "-y", str(height),
-                      "env PS1='$ ' bash --norc --noprofile -i")
+            self.tmux(*started, "env PS1='$ ' bash --norc --noprofile -i")
             self.wait_until("the shell's prompt", lambda: "$" in self.tmux(
                 "capture-pane", "-p", "-t", "game"))
             self.type_text(line)
             self.send("Enter")
         self.tmux("set-option", "-g", "remain-on-exit", "off")
 
+    def compile_terminfo(self, source):
+        """The folder of the terminfo database compiled from source."""
+        folder = os.path.join(self.dir, "terminfo")
+        path = os.path.join(self.dir, "terminfo.src")
+        with open(path, "w") as f:
+            f.write(source)
+        done = subprocess.run(["tic", "-x", "-o", folder, path], capture_output=True, text=True,
+                              timeout=30)
+        if done.returncode != 0:
+            raise Failure("tic failed: %s" % done.stderr.strip())
+        return folder
+
     # ---- tmux -------------------------------------------------------------
 
     def tmux(self, *args, check_status=True):
+        """A tmux command; options of tmux itself (-T) may come before it."""
         result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "-u"] + list(args),
                                 env=self.env, capture_output=True, text=True, timeout=30)
         if check_status and result.returncode != 0:

@@ -72,7 +72,7 @@ class XServer(xvfb.XServer):
 
     def __init__(self, x_helper, size="1280x1024", more_screens=()):
         env = dict(os.environ)
-        for name in ("WAYLAND_DISPLAY", "SNAKE40_DISPLAY", "SDL_VIDEODRIVER"):
+        for name in ("WAYLAND_DISPLAY", "SNAKE40_DISPLAY", "SDL_VIDEODRIVER", "COLORTERM"):
             env.pop(name, None)
         super().__init__(env, size, more_screens)
         # The Russian letters the test types get keys of their own, as a Russian layout

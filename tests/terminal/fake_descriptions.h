@@ -255,6 +255,22 @@ inline constexpr FakeCapability rxvt[] = {
     {"kUP", "\033[a"},
     {"kUP5", "\033Oa"},
 };
+// xterm-direct's colours (xterm+direct: colour numbers past 7 are red,
+// green and blue), here on screen's strings
+inline constexpr FakeCapability direct[] = {
+    {"RGB", ""},
+    {"colors", "#16777216"},
+    {"setab",
+     "\033[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m"},
+    {"setaf",
+     "\033[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m"},
+};
+// Other ways a description says it takes 24-bit colours: tmux's own flag,
+// and RGB as a number or a string (the bits of each colour).
+inline constexpr FakeCapability tcFlag[] = {{"Tc", ""}};
+inline constexpr FakeCapability rgbNumber[] = {{"RGB", "#8"}};
+inline constexpr FakeCapability rgbString[] = {{"RGB", "8/8/8"}};
+
 // A terminal that can place its cursor and do nothing else.
 inline constexpr FakeCapability none[] = {
     {"cup", "\033[%i%p1%d;%p2%dH"},
@@ -290,6 +306,10 @@ inline constexpr Named terminals[] = {
     named("linux", linuxConsole),
     named("vt100", vt100),
     named("rxvt-unicode", rxvt),
+    named("xterm-direct", direct, screen),
+    named("tc-flag", tcFlag),
+    named("rgb-number", rgbNumber),
+    named("rgb-string", rgbString),
     named("none", none),
     named("wraps-at-once", wrapsAtOnce),
 };

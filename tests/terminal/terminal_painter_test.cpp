@@ -2,8 +2,9 @@
 //
 // The painter sends only the cells that changed, one colour at a time, with
 // the shortest cursor moves the terminal has: what it sends for a change of
-// the picture is written out here byte for byte, for terminals of 256, 8 and
-// no colours, one whose cursor wraps at once, and one larger than the picture.
+// the picture is written out here byte for byte, for terminals of 24 bits,
+// 256, 8 and no colours, one whose cursor wraps at once, and one larger than
+// the picture.
 #include "devices/terminal/terminal_painter.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,8 @@ struct Painted {
 
   Painted(const char* terminal, int rows, int columns) : strings(fakeTerminal(terminal)) {
     colours = terminalColours(colourDepthOf(
-        strings.colours(), strings.has(Numbered::foreground) && strings.has(Numbered::background)));
+        strings.colours(), strings.has(Numbered::foreground) && strings.has(Numbered::background),
+        takesRgbColours(nullptr, fakeTerminal(terminal))));
     painter.place(rows, columns);
     painter.clear(out);
   }
@@ -183,6 +185,26 @@ TEST(CellPainter, SendsWhatAChangeOfThePictureNeedsAndNoMore) {
          p.cells[20][5] = Cell{'*', 4, 0};
        },
        "\033[2D\xE2\x98\xBA \033[m\017\033[39;49m\033[31m\033[40m\033[21;6H*"},
+      {"24 bits: a banana in the EGA's yellow", "xterm-direct", 25, 40,
+       [](Picture& p) {
+         p.cells[4][4] = Cell{'(', 14, 0};
+         p.cells[4][5] = Cell{')', 14, 0};
+       },
+       "\033[38;2;255;255;85m\033[5;5H()"},
+      {"24 bits: a flood fill's colour and background in one sequence", "xterm-direct", 25, 40,
+       [](Picture& p) {
+         p.cells[0][0] = Cell{' ', 15, 4};
+         p.cells[0][1] = Cell{' ', 3, 4};
+       },
+       "\033[38;2;0;0;0;48;2;170;0;0m\033[1;1H  "},
+      {"24 bits: the cells of the current colour first, then only the colour that changes",
+       "xterm-direct", 25, 40,
+       [](Picture& p) {
+         p.cells[11][19] = Cell{};
+         p.cells[11][18] = head;
+         p.cells[20][5] = Cell{'*', 6, 0};
+       },
+       "\033[2D\xE2\x98\xBA \033[38;2;170;85;0m\033[21;6H*"},
       {"no colours: a filled background in reverse", "vt100", 25, 40,
        [](Picture& p) {
          p.cells[0][0] = Cell{' ', 15, 4};

@@ -180,6 +180,7 @@ class TerminalWaitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("TERM", "xterm-256color", 1);
+    unsetenv("COLORTERM");  // the terminal's own description alone says what it takes
     ASSERT_TRUE(terminal.open());
     device = openTerminalDevice(timer);
     terminal.restoreOutput();

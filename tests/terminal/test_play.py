@@ -2,13 +2,18 @@
 
 usage: test_play.py SNAKE40
 
-In a 40x25 terminal with 256 colours and in an 80x30 one with 8: the start
+In a 40x25 terminal with 256 colours, in an 80x30 one with 8 and in a 40x25
+one that takes 24-bit colours (COLORTERM, as tmux is told its own terminal
+does: -T RGB): the start
 pause ends at a key, the head appears where the game starts it and moves,
 turns up at the arrow, dies at the edge while the screen floods with solid
 colour, the question asks on the top row with the cursor at its caret, "д"
 starts a new game, "н" ends the program with status 0, and the terminal is
-usable afterwards. Ctrl+S is the machine's Pause key: nothing of the game runs
-until the next key, which ends the pause and is swallowed.
+usable afterwards. A terminal that says in any way it takes 24-bit colours
+(COLORTERM=truecolor or 24bit, RGB or tmux's Tc in its terminfo entry) shows
+the EGA's own colours, and only those; any other COLORTERM changes nothing.
+Ctrl+S is the machine's Pause key: nothing of the game runs until the next
+key, which ends the pause and is swallowed.
 """
 
 import os
@@ -20,13 +25,25 @@ from tmux_harness import QUESTION, Failure, Session, check, run_cases  # noqa: E
 
 BINARY = sys.argv[1]
 
+# The EGA's sixteen colours, as a terminal of 24 bits shows them.
+EGA = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+       (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+       (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+       (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
+
 # How each depth shows the head (EGA colour 13 on black): (foreground, bold),
-# and its black. The 256-colour terminal gets the xterm palette's nearest
-# colours, the 8-colour one the ANSI colours with bold for the bright half.
+# and its black; and the only colours it shows, where that is known. The
+# 256-colour terminal gets the xterm palette's nearest colours, the 8-colour
+# one the ANSI colours with bold for the bright half, one of 24 bits the
+# EGA's own.
 DEPTHS = {
-    "tmux-256color": {"head": (207, False), "black": 16},
-    "screen": {"head": (5, True), "black": 0},
+    "256": {"head": (207, False), "black": 16, "palette": None},
+    "8": {"head": (5, True), "black": 0, "palette": None},
+    "24-bit": {"head": (EGA[13], False), "black": EGA[0], "palette": set(EGA)},
 }
+# Entries that say 24 bits in their description, compiled for the test.
+RGB_TERMINFO = "snake40-rgb|tmux-256color saying 24 bits,\n\tRGB, use=tmux-256color,\n"
+TC_TERMINFO = "snake40-tc|tmux-256color with tmux's flag for them,\n\tTc, use=tmux-256color,\n"
 
 
 def head_moving_right(session, after_column):
@@ -47,11 +64,21 @@ def check_head_colour(session, head, depth):
     check((cell.fg, cell.bold) == depth["head"],
           "the head is shown in colour %s%s, not %s" % (cell.fg, " bold" if cell.bold else "",
                                                       depth["head"]))
-    check(cell.bg == depth["black"], "the head's background is %s, not black" % cell.bg)
+    check(cell.bg == depth["black"], "the head's background is %s, not black" % (cell.bg,))
     return True
 
 
-def watch_flash_until_question(session, black):
+def check_palette(picture, palette):
+    """Every colour the picture's cells show is one of palette (when it is known)."""
+    if palette is None:
+        return
+    shown = {cell.bg for row in picture for cell in row}
+    shown |= {cell.fg for row in picture for cell in row if cell.char != " "}
+    check(shown <= palette, "the picture shows colours %s, none of the EGA's"
+          % sorted(shown - palette, key=str))
+
+
+def watch_flash_until_question(session, black, palette=None):
     """Polls through the game-over flash; True when a capture showed the whole
     picture as one solid colour that is not black."""
     top, left = session.origin()
@@ -60,6 +87,7 @@ def watch_flash_until_question(session, black):
     while time.monotonic() < deadline:
         rows = session.cells()
         picture = [row[left:left + 40] for row in rows[top:top + 25]]
+        check_palette(picture, palette)
         colours = {cell.bg for row in picture for cell in row}
         if (all(len(row) == 40 for row in picture) and len(colours) == 1
                 and colours != {black} and colours != {None}
@@ -80,9 +108,10 @@ def check_caret(session, column):
                        == "1 %d %d" % (left + column - 1, top))
 
 
-def play(width, height, term):
-    depth = DEPTHS[term]
-    with Session("play-%dx%d" % (width, height), BINARY, width, height, term) as s:
+def play(width, height, term, depth_name, child_env=None, features=None):
+    depth = DEPTHS[depth_name]
+    with Session("play-%dx%d" % (width, height), BINARY, width, height, term,
+                 child_env=child_env, features=features) as s:
         s.wait_started()
         check(s.format("#{cursor_flag}") == "0", "the cursor shows during the start pause")
         # A key that is no arrow ends the pause; the snake keeps its way right.
@@ -100,7 +129,7 @@ def play(width, height, term):
         check(turned[1] >= moved[1], "the head went left: %s after %s" % (turned, moved))
         s.wait_for("the head to climb", lambda lines: (h := s.head(lines)) and h[0] < turned[0]
                    and h[1] == turned[1])
-        solid = watch_flash_until_question(s, depth["black"])
+        solid = watch_flash_until_question(s, depth["black"], depth["palette"])
         check(solid, "no capture of the flash showed the screen as one solid colour")
         s.wait_for("the question alone on the cleared screen",
                    lambda lines: (rows := s.picture_rows(lines))[0] == QUESTION
@@ -126,6 +155,17 @@ def play(width, height, term):
         s.check_terminal_restored()
 
 
+def depth_said(child_env, terminfo, term, depth_name):
+    """The head in play shows in the colours of the depth that the terminal's
+    setting and description give."""
+    depth = DEPTHS[depth_name]
+    with Session("depth", BINARY, term=term, child_env=child_env, terminfo=terminfo,
+                 features="RGB") as s:
+        s.reach("play")
+        s.wait_until("the head's colour", lambda: check_head_colour(s, s.head(s.screen()), depth))
+        check_palette(s.cells()[:25], depth["palette"])
+
+
 def paused():
     """During play Ctrl+S: 2 s later the head has not moved. Up ends the pause
     and is swallowed (the head goes on right); the next Up turns it."""
@@ -149,8 +189,24 @@ def paused():
         s.answer_no()
 
 
+DEPTH_CASES = [
+    # name, the game's environment, a terminfo source, TERM, the depth shown
+    ("COLORTERM=24bit", {"COLORTERM": "24bit"}, None, "tmux-256color", "24-bit"),
+    ("RGB in the terminfo entry", None, RGB_TERMINFO, "snake40-rgb", "24-bit"),
+    ("tmux's Tc in the terminfo entry", None, TC_TERMINFO, "snake40-tc", "24-bit"),
+    ("COLORTERM of another value", {"COLORTERM": "256color"}, None, "tmux-256color", "256"),
+]
+
 run_cases([
-    ("a 40x25 terminal with 256 colours", lambda: play(40, 25, "tmux-256color")),
-    ("an 80x30 terminal with 8 colours", lambda: play(80, 30, "screen")),
+    ("a 40x25 terminal with 256 colours", lambda: play(40, 25, "tmux-256color", "256")),
+    ("an 80x30 terminal with 8 colours", lambda: play(80, 30, "screen", "8")),
+    ("a 40x25 terminal of 24 bits (COLORTERM=truecolor)",
+     lambda: play(40, 25, "tmux-256color", "24-bit", {"COLORTERM": "truecolor"}, "RGB")),
+] + [
+    ("24-bit colours or not: %s" % name,
+     lambda env=env, terminfo=terminfo, term=term, depth=depth:
+     depth_said(env, terminfo, term, depth))
+    for name, env, terminfo, term, depth in DEPTH_CASES
+] + [
     ("Ctrl+S pauses until the next key, which it swallows", paused),
 ])

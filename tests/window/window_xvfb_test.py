@@ -460,7 +460,8 @@ def wakeups(server, snake40, folder):
 
 def no_display(snake40):
     base = dict(os.environ)
-    for name in ("DISPLAY", "WAYLAND_DISPLAY", "SNAKE40_DISPLAY", "SDL_VIDEODRIVER"):
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "SNAKE40_DISPLAY", "SDL_VIDEODRIVER",
+                 "COLORTERM"):
         base.pop(name, None)
     unserved = xvfb.unserved_display()
     cases = [

@@ -2,6 +2,8 @@
 #include "devices/terminal/terminal_colours.h"
 
 #include <climits>
+#include <cstring>
+#include <initializer_list>
 
 #include "platform/ega_palette.h"
 
@@ -27,7 +29,31 @@ std::uint32_t xtermRgb(int index) {
   return levels[cube / 36] << 16 | levels[cube / 6 % 6] << 8 | levels[cube % 6];
 }
 
+// "170;85;0": how many characters.
+std::uint8_t writeRgb(const Rgb& colour, char* to) {
+  char* at = to;
+  for (const int level : {colour.red, colour.green, colour.blue}) {
+    if (at != to) *at++ = ';';
+    if (level >= 100) *at++ = static_cast<char>('0' + level / 100);
+    if (level >= 10) *at++ = static_cast<char>('0' + level / 10 % 10);
+    *at++ = static_cast<char>('0' + level % 10);
+  }
+  return static_cast<std::uint8_t>(at - to);
+}
+
 }  // namespace
+
+bool takesRgbColours(const char* colorterm, const TerminalDescription& description) {
+  if (colorterm != nullptr &&
+      (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+    return true;
+  // RGB is a flag in most descriptions, but may be a number or a string.
+  const bool flagged =
+      description.flag != nullptr && (description.flag("RGB") || description.flag("Tc"));
+  const bool numbered = description.number != nullptr && description.number("RGB") > 0;
+  const bool written = description.text != nullptr && description.text("RGB") != nullptr;
+  return flagged || numbered || written;
+}
 
 short nearestXtermColour(std::uint32_t rgb) {
   int best = 16;
@@ -45,11 +71,12 @@ short nearestXtermColour(std::uint32_t rgb) {
   return static_cast<short>(best);
 }
 
-ColourDepth colourDepthOf(int colours, bool canSetColours) {
+ColourDepth colourDepthOf(int colours, bool canSetColours, bool takesRgb) {
   if (!canSetColours || colours < 8) return ColourDepth::none;
-  return colours >= 256  ? ColourDepth::xterm256
-         : colours >= 16 ? ColourDepth::sixteen
-                         : ColourDepth::eight;
+  return takesRgb         ? ColourDepth::direct
+         : colours >= 256 ? ColourDepth::xterm256
+         : colours >= 16  ? ColourDepth::sixteen
+                          : ColourDepth::eight;
 }
 
 TerminalColours terminalColours(ColourDepth depth) {
@@ -57,6 +84,10 @@ TerminalColours terminalColours(ColourDepth depth) {
   colours.depth = depth;
   for (int egaColour = 0; egaColour < 16; ++egaColour) {
     switch (depth) {
+      case ColourDepth::direct:
+        colours.ofEga[egaColour] = static_cast<short>(egaColour);
+        colours.rgbLength[egaColour] = writeRgb(egaPalette[egaColour], colours.rgb[egaColour]);
+        break;
       case ColourDepth::xterm256:
         colours.ofEga[egaColour] = nearestXtermColour(rgbOf(egaPalette[egaColour]));
         break;
@@ -84,6 +115,27 @@ Pen penOf(const TerminalColours& colours, int colour, int background) {
   pen.background = colours.ofEga[background & 15];
   pen.bold = colours.depth == ColourDepth::eight && colour >= 8;
   return pen;
+}
+
+[[gnu::hot]] std::size_t writeRgbPen(const TerminalColours& colours, int foreground, int background,
+                                     char* to) {
+  if (foreground < 0 && background < 0) return 0;
+  char* at = to;
+  auto put = [&at](const char* text, std::size_t length) {
+    std::memcpy(at, text, length);
+    at += length;
+  };
+  put("\033[", 2);
+  if (foreground >= 0) {
+    put("38;2;", 5);
+    put(colours.rgb[foreground & 15], colours.rgbLength[foreground & 15]);
+  }
+  if (background >= 0) {
+    put(foreground >= 0 ? ";48;2;" : "48;2;", foreground >= 0 ? 6 : 5);
+    put(colours.rgb[background & 15], colours.rgbLength[background & 15]);
+  }
+  put("m", 1);
+  return static_cast<std::size_t>(at - to);
 }
 
 }  // namespace snake40

@@ -457,9 +457,9 @@ void TerminalDevice::readDescription(bool utf8) {
     throw PlatformError(std::string("the terminal type '") + (type ? type : "") +
                         "' cannot place the cursor: the game needs one that can");
   }
-  colours_ =
-      terminalColours(colourDepthOf(strings_.colours(), strings_.has(Numbered::foreground) &&
-                                                            strings_.has(Numbered::background)));
+  colours_ = terminalColours(colourDepthOf(
+      strings_.colours(), strings_.has(Numbered::foreground) && strings_.has(Numbered::background),
+      takesRgbColours(std::getenv("COLORTERM"), description)));
   glyphs_ = utf8 ? utf8Glyphs() : localeGlyphs();
   keyTable_ = readKeyTable(description);
   if (!utf8) characters_ = localeCharacters();

@@ -90,10 +90,17 @@ void CellPainter::clear(TerminalOutput& out) {
   if (!penKnown_ || (pen_.bold && !pen.bold) || (pen_.reverse && !pen.reverse)) resetPen(out);
   if (pen.bold && !pen_.bold) out.put(strings_.fixed().boldOn);
   if (pen.reverse && !pen_.reverse) out.put(strings_.fixed().reverseOn);
-  if (pen.foreground >= 0 && pen.foreground != pen_.foreground)
-    putNumbered(Numbered::foreground, pen.foreground, out);
-  if (pen.background >= 0 && pen.background != pen_.background)
-    putNumbered(Numbered::background, pen.background, out);
+  const bool newForeground = pen.foreground >= 0 && pen.foreground != pen_.foreground;
+  const bool newBackground = pen.background >= 0 && pen.background != pen_.background;
+  if (colours_.depth == ColourDepth::direct) {
+    // The EGA's own colours, both in one sequence where both change.
+    char bytes[rgbPenRoom];
+    out.put(bytes, writeRgbPen(colours_, newForeground ? pen.foreground : -1,
+                               newBackground ? pen.background : -1, bytes));
+  } else {
+    if (newForeground) putNumbered(Numbered::foreground, pen.foreground, out);
+    if (newBackground) putNumbered(Numbered::background, pen.background, out);
+  }
   pen_ = pen;
 }
 

@@ -23,7 +23,7 @@ $(WEB_BUILD)/CMakeCache.txt:
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
 
 # The icons of the page's manifest come from the native build's icon
-# generator; the service worker is written last, named by all of the page.
+# generator, its screenshots from the replay; the service worker is written last, named by all of the page.
 WEB_PAGE := $(WEB_BUILD)/page
 WEB_SITE := $(WEB_BUILD)/site
 web: $(WEB_BUILD)/CMakeCache.txt $(BUILD)/CMakeCache.txt
@@ -32,10 +32,12 @@ web: $(WEB_BUILD)/CMakeCache.txt $(BUILD)/CMakeCache.txt
 	cp web/manifest.webmanifest $(WEB_PAGE)/
 	mkdir -p $(WEB_PAGE)/icons
 	cp $(BUILD)/page-icons/icon-192.png $(BUILD)/page-icons/icon-512.png $(WEB_PAGE)/icons/
+	mkdir -p $(WEB_PAGE)/screenshots
+	cp $(BUILD)/page-icons/playing.png $(BUILD)/page-icons/question.png $(WEB_PAGE)/screenshots/
 	cmake -DPAGE_DIR=$(abspath $(WEB_PAGE)) -DSITE_DIR=$(abspath $(WEB_SITE)) -P web/stamp_worker.cmake
 	@echo "make web: $(WEB_SITE)/: index.html, snake40.js ($$(stat -c %s $(WEB_SITE)/snake40.js) bytes)," \
 	  "snake40.wasm ($$(stat -c %s $(WEB_SITE)/snake40.wasm) bytes), NOTICES.txt, GPL-2.0.txt," \
-	  "sw.js, manifest.webmanifest, icons/"
+	  "sw.js, wake_and_update.js, manifest.webmanifest, icons/, screenshots/"
 
 # Serves exactly what is deployed ($(WEB_SITE): the page's files and its worker).
 serve: web

@@ -1,9 +1,11 @@
 # page.cmake -- the page and the test's page: the game core, the browser device and the font
 #
 # Built in with emscripten, each in a folder of the build of its own
-# (page/, test-page/): index.html, snake40.js, snake40.wasm, NOTICES.txt and
-# GPL-2.0.txt. `make web` adds the manifest, its icons and the service worker
-# and puts the page as it is deployed in site/.
+# (page/, test-page/): index.html, wake_and_update.js, snake40.js,
+# snake40.wasm, NOTICES.txt and GPL-2.0.txt (the page's files are copied
+# when the page links, and a change to them links it again). `make web`
+# adds the manifest, its icons and screenshots and the service worker and
+# puts the page as it is deployed in site/.
 
 # The font is console-data's, under the GPL version 2: the built page carries
 # that licence's text and NOTICES beside it (as .txt, which any web server
@@ -69,13 +71,13 @@ function(snake40_page target directory clock)
     OUTPUT_NAME snake40
     SUFFIX ".js"
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${directory}
-    LINK_DEPENDS ${SNAKE40_PAGE_VERSION_JS}
+    LINK_DEPENDS "${SNAKE40_PAGE_VERSION_JS};${CMAKE_CURRENT_LIST_DIR}/index.html;${CMAKE_CURRENT_LIST_DIR}/wake_and_update.js"
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
-  # Our own page: emscripten's page template goes through a minifier that
-  # Debian's emscripten cannot run.
+  # Our own page and its script: emscripten's page template goes through a
+  # minifier that Debian's emscripten cannot run.
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_LIST_DIR}/index.html
-            ${CMAKE_BINARY_DIR}/${directory}/index.html
+            ${CMAKE_CURRENT_LIST_DIR}/wake_and_update.js ${CMAKE_BINARY_DIR}/${directory}/
     VERBATIM)
   set(notices ${CMAKE_BINARY_DIR}/${directory}/NOTICES.txt ${CMAKE_BINARY_DIR}/${directory}/GPL-2.0.txt)
   add_custom_command(

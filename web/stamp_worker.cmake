@@ -3,7 +3,8 @@
 #   cmake -DPAGE_DIR=build-web/page [-DSITE_DIR=build-web/site] -P web/stamp_worker.cmake
 #
 # Reads the files the page is made of in PAGE_DIR and writes sw.js from
-# sw.js.in beside this script: the files to store, and a cache name taken
+# sw.js.in beside this script: the files to store with the SHA-256 of each
+# (index.html stored as the page's own address, ./), and a cache name taken
 # from a SHA-256 of all of them. With SITE_DIR, puts exactly the page's files
 # and its worker there, as they are deployed, and PAGE_DIR is only read;
 # without it, the worker goes beside the files in PAGE_DIR.
@@ -22,23 +23,33 @@ endif()
 # Everything the page needs to start and to be installed.
 set(page_files
   index.html
+  wake_and_update.js
   snake40.js
   snake40.wasm
   manifest.webmanifest
   icons/icon-192.png
   icons/icon-512.png
+  screenshots/playing.png
+  screenshots/question.png
   NOTICES.txt
   GPL-2.0.txt)
 
 set(hashes "")
-set(SNAKE40_PAGE_FILES "'./'")
+set(SNAKE40_PAGE_FILES "")
 foreach(file IN LISTS page_files)
   if(NOT EXISTS "${PAGE_DIR}/${file}")
     message(FATAL_ERROR "stamp_worker.cmake: ${PAGE_DIR}/${file} is missing")
   endif()
   file(SHA256 "${PAGE_DIR}/${file}" hash)
   string(APPEND hashes "${file} ${hash}\n")
-  string(APPEND SNAKE40_PAGE_FILES ", '${file}'")
+  set(address "${file}")
+  if(file STREQUAL "index.html")
+    set(address "./")
+  endif()
+  if(NOT SNAKE40_PAGE_FILES STREQUAL "")
+    string(APPEND SNAKE40_PAGE_FILES ",\n               ")
+  endif()
+  string(APPEND SNAKE40_PAGE_FILES "['${address}', '${hash}']")
 endforeach()
 string(SHA256 SNAKE40_PAGE_HASH "${hashes}")
 string(SUBSTRING "${SNAKE40_PAGE_HASH}" 0 16 SNAKE40_PAGE_HASH)

@@ -1,12 +1,15 @@
 // icongen.cpp -- snake40-icongen: draws the game's icon from its own font and palette
 //
-//   snake40-icongen FONT SIZE OUT.png
+//   snake40-icongen FONT SIZE OUT.png [maskable]
 //
 // The icon is what a player sees in the first frames of a game: the snake's
 // head (byte 1) in light magenta, facing a banana "(" in yellow, on black.
 // It is laid out on a 32x32 board (each glyph drawn twice its size, side by
 // side, centred) and scaled up by a whole factor, nearest pixel, so every
-// size shows the font's own pixels. The PNG is written by libpng.
+// size shows the font's own pixels. A maskable icon (one a launcher may cut
+// to a circle or a rounded square) keeps the board within the middle two
+// thirds, so that what it shows stands inside the circle every mask keeps
+// (four fifths of the side across). The PNG is written by libpng.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -74,15 +77,22 @@ Board drawBoard(const snake40::Font& font) {
   return board;
 }
 
-// The board scaled to size x size, nearest pixel, as RGB bytes.
-std::vector<std::uint8_t> scaleBoard(const Board& board, int size) {
-  const int scale = size / boardPixels;
+// The board scaled to size x size, nearest pixel, as RGB bytes; a maskable
+// icon draws it by a smaller whole factor, centred on black.
+std::vector<std::uint8_t> scaleBoard(const Board& board, int size, bool maskable) {
+  const int scale = maskable ? size * 2 / 3 / boardPixels : size / boardPixels;
+  const int margin = (size - scale * boardPixels) / 2;
   std::vector<std::uint8_t> rgb;
   const auto side = static_cast<std::size_t>(size);
   rgb.reserve(side * side * 3);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      const snake40::Rgb colour = snake40::egaPalette[board[y / scale][x / scale]];
+      const int boardX = x - margin;
+      const int boardY = y - margin;
+      const bool onBoard = boardX >= 0 && boardY >= 0 && boardX < scale * boardPixels &&
+                           boardY < scale * boardPixels;
+      const snake40::Rgb colour =
+          snake40::egaPalette[onBoard ? board[boardY / scale][boardX / scale] : black];
       rgb.push_back(colour.red);
       rgb.push_back(colour.green);
       rgb.push_back(colour.blue);
@@ -104,8 +114,9 @@ bool parseSize(const char* text, int& size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fputs("usage: snake40-icongen FONT SIZE OUT.png\n", stderr);
+  const bool maskable = argc == 5 && std::string(argv[4]) == "maskable";
+  if (argc != 4 && !maskable) {
+    std::fputs("usage: snake40-icongen FONT SIZE OUT.png [maskable]\n", stderr);
     return 2;
   }
   int size = 0;
@@ -116,7 +127,7 @@ int main(int argc, char** argv) {
   }
   try {
     const snake40::Font font = snake40::loadConsoleFont(argv[1]);
-    const std::vector<std::uint8_t> rgb = scaleBoard(drawBoard(font), size);
+    const std::vector<std::uint8_t> rgb = scaleBoard(drawBoard(font), size, maskable);
     std::string why;
     if (!snake40::writePng(argv[3], rgb.data(), size, size, why)) {
       std::fprintf(stderr, "snake40-icongen: %s\n", why.c_str());

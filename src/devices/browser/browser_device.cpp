@@ -115,7 +115,7 @@ EM_JS(int, attachPage, (), {
   const canvas = document.getElementById('screen');
   const context = canvas && canvas.getContext && canvas.getContext('2d');
   if (!context) return 0;
-  const page = {canvas : canvas, context : context, wake : null, audio : null};
+  const page = {canvas : canvas, context : context, wake : null, audio : null, beeping : 0};
   page.caret = document.getElementById('caret');
   page.notice = document.getElementById('notice');
   page.paused = document.getElementById('paused');
@@ -137,6 +137,7 @@ EM_JS(int, attachPage, (), {
       } catch (error) {
         page.audio = false;
       }
+      page.settleAudio();
     }
     if ((answer & 2) && page.wake) page.wake();
     return (answer & 1) != 0;
@@ -149,6 +150,18 @@ EM_JS(int, attachPage, (), {
                  (event.metaKey ? 4 : 0) | (event.shiftKey ? 8 : 0) | (state('CapsLock') ? 16 : 0);
     if (page.press(String(event.key), String(event.code), bits)) event.preventDefault();
   };
+  // The sound runs only while the game goes on: paused, at the question and
+  // after the end it is suspended (a running context costs the machine even
+  // in silence), and a beep meanwhile wakes it for as long as it sounds.
+  page.settleAudio = () => {
+    const audio = page.audio;
+    if (!audio || page.beeping > 0) return;
+    const body = document.body.dataset;
+    const quiet = body.paused === 'yes' || body.wait === 'keyWait' || body.wait === 'ended';
+    if (quiet && audio.state === 'running') audio.suspend().catch(() => {});
+    if (!quiet && audio.state === 'suspended') audio.resume().catch(() => {});
+  };
+  document.addEventListener('snake40', page.settleAudio);
   // «РУС» beside the picture while the built-in Cyrillic layout is on.
   page.layout = document.getElementById('layout');
   page.upListener = (event) => {
@@ -237,17 +250,24 @@ EM_ASYNC_JS(void, sleepUntilKeyDown, (int ms), {
 
 // A short square tone, as the PC speaker gave it.
 EM_JS(void, playBeep, (int hz, int ms), {
-  const audio = Module['snake40Page'].audio;
+  const page = Module['snake40Page'];
+  const audio = page.audio;
   if (!audio) return;
   try {
+    if (audio.state === 'suspended') audio.resume().catch(() => {});
     const tone = audio.createOscillator();
     const volume = audio.createGain();
     tone.type = 'square';
     tone.frequency.value = hz;
     volume.gain.value = 0.05;
     tone.connect(volume).connect(audio.destination);
+    tone.onended = () => {
+      --page.beeping;
+      page.settleAudio();
+    };
     tone.start();
     tone.stop(audio.currentTime + ms / 1000);
+    ++page.beeping;
   } catch (error) {
   }
 });

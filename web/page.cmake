@@ -57,7 +57,9 @@ set(SNAKE40_WEB_LINK_OPTIONS
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=16384
   -sENVIRONMENT=web
-  -sINITIAL_MEMORY=16777216)
+  -sINITIAL_MEMORY=16777216
+  # The picture's canvas is as large as the screen's pixels: a big screen needs more.
+  -sALLOW_MEMORY_GROWTH=1)
 
 # A page: web/main.cpp on the game, the browser device, the font and a clock.
 function(snake40_page target directory clock)

@@ -47,7 +47,7 @@ test('the help link opens the help over a paused game; a key closes it and goes 
   assert.ok(open.englishBelow, 'the English is not below the Russian');
   // It tells the keys, the touch controls, the layout switch and the notices.
   for (const words of ['Стрелки', 'Pause', 'Провести пальцем', 'правый Ctrl', 'L даст д', '«пауза»',
-                       'make serve', 'Swipe', 'Right Ctrl', 'L types д'])
+                       'лицензии', 'Swipe', 'Right Ctrl', 'L types д'])
     assert.ok(open.text.includes(words), `the help does not say «${words}»`);
   await page.keyboard.press('Escape');
   const after = await helpState(page);

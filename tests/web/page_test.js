@@ -153,16 +153,19 @@ test('the page shows its version and links NOTICES.txt, the GPL beside it', asyn
   await page.goto(`${pages.server.origin}/`);
   await page.waitForFunction(() => document.getElementById('screen').dataset.wait === 'startPause',
                              null, {timeout: deadlineMs, polling: 10});
+  // The link stands in the help, away from the game's controls.
+  await page.click('#help');
   const about = await page.evaluate(() => {
     const link = document.getElementById('notices');
+    link.scrollIntoView({block: 'center'});  // at the help's end, read as a reader scrolls to it
     const linkBox = link.getBoundingClientRect();
-    const screenBox = document.getElementById('screen').getBoundingClientRect();
-    return {text: link.textContent, href: link.href, clear: linkBox.top >= screenBox.bottom,
+    const guideBox = document.getElementById('guide').getBoundingClientRect();
+    return {text: link.textContent, href: link.href, clear: linkBox.top >= guideBox.top && linkBox.height > 0, box: [linkBox.top, linkBox.bottom, guideBox.top, innerHeight],
             inside: linkBox.bottom <= window.innerHeight};
   });
   assert.equal(about.text, `snake40 ${version} · лицензии`);
   assert.equal(about.href, `${pages.server.origin}/NOTICES.txt`);
-  assert.ok(about.clear && about.inside, 'the link is not on its own line below the picture');
+  assert.ok(about.clear && about.inside, `the link is not shown in the help (${about.box})`);
   // What the link leads to is the source tree's NOTICES, and the licence it names is beside it.
   const notices = await page.request.get(about.href);
   assert.equal(notices.status(), 200);

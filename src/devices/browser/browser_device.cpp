@@ -11,11 +11,15 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "devices/browser/browser_keys.h"
 #include "devices/common/flash_form.h"
+#include "devices/common/picture_scaler.h"
 #include "devices/common/russian_layout.h"
 #include "devices/common/wait_loop.h"
 #include "devices/common/wait_rule.h"
@@ -67,6 +71,29 @@ void addPending(const PendingKey& key) {
 constexpr int keepFromBrowser = 1;
 constexpr int keyDownSeen = 2;
 
+// A mix of colours at a pixel's edge in the canvas's bytes.
+std::uint32_t mixedCanvasColour(const void*, Rgb colour) {
+  return canvasColour(colour);
+}
+
+// The picture as the page shows it: the canvas #view at the size of the
+// screen's own pixels under it, drawn with the window's taps (a whole hard
+// enlargement, then smoothly to the fit), so that every pixel of the game
+// comes out as wide as its neighbours, whatever the zoom.
+struct PageView {
+  PictureScale scale;
+  std::vector<std::uint32_t> pixels;  // width x height, row by row
+  int width = 0;
+  int height = 0;
+  PixelSink sink;
+};
+PageView pageView;
+// The colour indexes the page shows now; a new size redraws them.
+std::uint8_t viewIndexes[pixelWidth * pixelHeight] = {};
+bool viewing = false;
+
+void drawView(const PixelRegion& changed);
+
 }  // namespace
 
 }  // namespace snake40
@@ -101,6 +128,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE int snake40_keyUp(const char* code) {
   return layoutSwitch.cyrillic ? 1 : 0;
 }
 
+// Called when the picture's canvas takes a new size in the screen's pixels
+// (the page laid out afresh, turned or zoomed); the canvas is already that
+// size and blank. Draws the picture shown into it again.
+extern "C" EMSCRIPTEN_KEEPALIVE void snake40_viewSize(int width, int height) {
+  using namespace snake40;
+  if (!viewing || width <= 0 || height <= 0 || width > 16384 || height > 16384) return;
+  PageView& view = pageView;
+  view.width = width;
+  view.height = height;
+  view.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                     canvasColours[0]);
+  // The page gives the canvas the picture's 4:3 already: the picture fills it,
+  // to its last pixel, whatever the rounding to the screen's pixels.
+  WindowFit fit;
+  fit.width = width;
+  fit.height = height;
+  fit.prescale = std::max(1, std::min(width / pixelWidth, height / pixelHeight));
+  setScale(view.scale, fit);
+  view.sink.bytesPerPixel = 4;
+  view.sink.pitch = std::ptrdiff_t{width} * 4;
+  view.sink.corner = reinterpret_cast<std::uint8_t*>(view.pixels.data()) +
+                     (static_cast<std::size_t>(view.scale.fit.y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(view.scale.fit.x)) *
+                         4;
+  std::memcpy(view.sink.colours, canvasColours, sizeof view.sink.colours);
+  view.sink.mixed = mixedCanvasColour;
+  drawView(PixelRegion{0, pixelWidth, 0, pixelHeight});
+}
+
 namespace snake40 {
 
 namespace {
@@ -116,6 +172,10 @@ EM_JS(int, attachPage, (), {
   const context = canvas && canvas.getContext && canvas.getContext('2d');
   if (!context) return 0;
   const page = {canvas : canvas, context : context, wake : null, audio : null, beeping : 0};
+  // The canvas players see, sized in the screen's own pixels; #screen under
+  // it keeps the display memory at 320x200.
+  page.view = document.getElementById('view');
+  page.viewContext = page.view && page.view.getContext && page.view.getContext('2d');
   page.caret = document.getElementById('caret');
   page.notice = document.getElementById('notice');
   page.paused = document.getElementById('paused');
@@ -174,6 +234,47 @@ EM_JS(int, attachPage, (), {
   window.addEventListener('keyup', page.upListener);
   if (page.notice) page.notice.hidden = true;
   Module['snake40Page'] = page;
+  if (page.viewContext) {
+    // The canvas covers whole pixels of the screen, one of its own on each:
+    // where the layout puts the picture's box between pixels, the canvas
+    // stands at the nearest ones, so the browser shows it as it is drawn. It
+    // is placed on the page's viewport, whose pixels are the screen's.
+    const fit = () => {
+      const box = page.view.parentElement.getBoundingClientRect();
+      const ratio = window.devicePixelRatio || 1;
+      const left = Math.round(box.left * ratio);
+      const top = Math.round(box.top * ratio);
+      const width = Math.round(box.right * ratio) - left;
+      const height = Math.round(box.bottom * ratio) - top;
+      if (width <= 0 || height <= 0) return;
+      const style = page.view.style;
+      style.position = 'fixed';
+      style.left = (left / ratio) + 'px';
+      style.top = (top / ratio) + 'px';
+      style.width = (width / ratio) + 'px';
+      style.height = (height / ratio) + 'px';
+      if (page.view.width == width && page.view.height == height && page.viewImage) return;
+      page.view.width = width;
+      page.view.height = height;
+      page.viewImage = null;
+      Module['_snake40_viewSize'](width, height);
+    };
+    // Again for a new layout, a new size of the page and a new pixel ratio (a zoom).
+    if (window.ResizeObserver) new ResizeObserver(fit).observe(page.view.parentElement);
+    window.addEventListener('resize', fit);
+    const watchRatio = () => {
+      const ratio = matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      const changed = () => {
+        ratio.removeEventListener('change', changed);
+        fit();
+        watchRatio();
+      };
+      ratio.addEventListener('change', changed);
+    };
+    if (window.matchMedia) watchRatio();
+    page.fitView = fit;
+    setTimeout(fit, 0);
+  }
   return 1;
 });
 
@@ -197,6 +298,18 @@ EM_JS(void, showPixels, (const std::uint32_t* rgba, int width, int height), {
     page.image = new ImageData(bytes, width, height);
   }
   page.context.putImageData(page.image, 0, 0);
+});
+
+// The changed rectangle of the view's pixels onto its canvas, in one call.
+EM_JS(void, showView, (const std::uint32_t* rgba, int width, int height, int x, int y, int w, int h), {
+  const page = Module['snake40Page'];
+  if (!page.viewContext || page.view.width != width || page.view.height != height) return;
+  if (!page.viewImage || page.viewImage.data.buffer !== HEAPU8.buffer || page.viewAt !== rgba) {
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    page.viewImage = new ImageData(bytes, width, height);
+    page.viewAt = rgba;
+  }
+  page.viewContext.putImageData(page.viewImage, 0, 0, x, y, w, h);
 });
 
 // Tells the page which wait the game is in (data-wait of the canvas and the
@@ -303,6 +416,7 @@ class BrowserDevice final : public Device, private WaitInput {
   explicit BrowserDevice(std::unique_ptr<PageClock> clock) : clock_(std::move(clock)) {
     if (attachPage() == 0) throw PlatformError("the page has no canvas to draw the game on");
     takingKeys = true;
+    viewing = true;
   }
 
   ~BrowserDevice() override { stop(); }
@@ -388,11 +502,29 @@ class BrowserDevice final : public Device, private WaitInput {
     for (int i = 0; i < pixelWidth * pixelHeight; ++i)
       rgba_[i] = canvasColours[picture.pixels[i] & 15];
     showPixels(rgba_, pixelWidth, pixelHeight);
+    // The view takes only the rectangle of pixels that changed.
+    PixelRegion changed{pixelWidth, 0, pixelHeight, 0};
+    for (int y = 0; y < pixelHeight; ++y) {
+      const std::uint8_t* now = picture.pixels + y * pixelWidth;
+      const std::uint8_t* before = viewIndexes + y * pixelWidth;
+      if (std::memcmp(now, before, pixelWidth) == 0) continue;
+      int left = 0, right = pixelWidth;
+      while (now[left] == before[left]) ++left;
+      while (now[right - 1] == before[right - 1]) --right;
+      if (left < changed.left) changed.left = left;
+      if (right > changed.right) changed.right = right;
+      if (y < changed.top) changed.top = y;
+      changed.bottom = y + 1;
+    }
+    if (changed.top >= changed.bottom) return;
+    std::memcpy(viewIndexes, picture.pixels, sizeof viewIndexes);
+    drawView(changed);
   }
 
   void stop() {
     if (!takingKeys) return;
     takingKeys = false;
+    viewing = false;
     pendingKeys = PendingKeys{};
     detachPage();
   }
@@ -406,6 +538,18 @@ class BrowserDevice final : public Device, private WaitInput {
   const char* markedWait_ = nullptr;
   bool pausedShown_ = false;
 };
+
+// Scales the view's pixels that depend on the changed picture pixels and
+// puts them on its canvas.
+void drawView(const PixelRegion& changed) {
+  const PageView& view = pageView;
+  const PixelRegion region = regionShowing(view.scale, changed);
+  if (region.left >= region.right || region.top >= region.bottom) return;
+  scaleRegion(viewIndexes, view.scale, region, view.sink);
+  const WindowFit& fit = view.scale.fit;
+  showView(view.pixels.data(), view.width, view.height, fit.x + region.left, fit.y + region.top,
+           region.right - region.left, region.bottom - region.top);
+}
 
 }  // namespace
 

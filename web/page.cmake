@@ -47,6 +47,8 @@ endforeach()
 
 # The page's device and its clocks.
 include(${PROJECT_SOURCE_DIR}/src/devices/browser/browser.cmake)
+# A game written down as --record writes it, a recording shown as --play shows it.
+include(${PROJECT_SOURCE_DIR}/src/app/demo.cmake)
 
 # Every wait of the game sleeps through Asyncify, which hands the page's one
 # thread back to the browser while the game waits.
@@ -55,12 +57,16 @@ set(SNAKE40_WEB_LINK_OPTIONS
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=16384
   -sENVIRONMENT=web
-  -sINITIAL_MEMORY=16777216)
+  -sINITIAL_MEMORY=16777216
+  # The recordings are files of the page's memory; a recording to show is
+  # put there before the program starts.
+  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']")
 
 # A page: web/main.cpp on the game, the browser device, the font and a clock.
 function(snake40_page target directory clock)
   add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-  target_link_libraries(${target} PRIVATE snake40_game snake40_browser ${clock} snake40_embedded_font)
+  target_link_libraries(${target} PRIVATE snake40_game snake40_demo snake40_browser ${clock}
+                        snake40_embedded_font)
   target_compile_options(${target} PRIVATE -fexceptions)
   target_link_options(${target} PRIVATE ${SNAKE40_WEB_LINK_OPTIONS}
                       "SHELL:--pre-js ${SNAKE40_PAGE_VERSION_JS}")
@@ -72,11 +78,20 @@ function(snake40_page target directory clock)
     LINK_DEPENDS ${SNAKE40_PAGE_VERSION_JS}
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
   # Our own page: emscripten's page template goes through a minifier that
-  # Debian's emscripten cannot run.
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_LIST_DIR}/index.html
+  # Debian's emscripten cannot run. Copied whenever one of them changes.
+  set(shell ${CMAKE_BINARY_DIR}/${directory}/index.html ${CMAKE_BINARY_DIR}/${directory}/recordings.js)
+  add_custom_command(
+    OUTPUT ${shell}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${directory}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/index.html
             ${CMAKE_BINARY_DIR}/${directory}/index.html
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/recordings.js
+            ${CMAKE_BINARY_DIR}/${directory}/recordings.js
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/index.html ${CMAKE_CURRENT_LIST_DIR}/recordings.js
+    COMMENT "Putting the page's index.html and recordings.js in ${directory}/"
     VERBATIM)
+  add_custom_target(${target}-shell DEPENDS ${shell})
+  add_dependencies(${target} ${target}-shell)
   set(notices ${CMAKE_BINARY_DIR}/${directory}/NOTICES.txt ${CMAKE_BINARY_DIR}/${directory}/GPL-2.0.txt)
   add_custom_command(
     OUTPUT ${notices}

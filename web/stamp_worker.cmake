@@ -22,6 +22,7 @@ endif()
 # Everything the page needs to start and to be installed.
 set(page_files
   index.html
+  recordings.js
   snake40.js
   snake40.wasm
   manifest.webmanifest

@@ -49,6 +49,8 @@ endforeach()
 
 # The page's device and its clocks.
 include(${PROJECT_SOURCE_DIR}/src/devices/browser/browser.cmake)
+# A game written down as --record writes it, a recording shown as --play shows it.
+include(${PROJECT_SOURCE_DIR}/src/app/demo.cmake)
 
 # Every wait of the game sleeps through Asyncify, which hands the page's one
 # thread back to the browser while the game waits.
@@ -59,12 +61,19 @@ set(SNAKE40_WEB_LINK_OPTIONS
   -sENVIRONMENT=web
   -sINITIAL_MEMORY=16777216
   # The picture's canvas is as large as the screen's pixels: a big screen needs more.
-  -sALLOW_MEMORY_GROWTH=1)
+  -sALLOW_MEMORY_GROWTH=1
+  # The recordings are files of the page's memory; a recording to show is
+  # put there before the program starts.
+  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']")
+
+# The page's own files beside what emscripten writes.
+set(SNAKE40_PAGE_SHELL index.html wake_and_update.js recordings.js)
 
 # A page: web/main.cpp on the game, the browser device, the font and a clock.
 function(snake40_page target directory clock)
   add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-  target_link_libraries(${target} PRIVATE snake40_game snake40_browser ${clock} snake40_embedded_font)
+  target_link_libraries(${target} PRIVATE snake40_game snake40_demo snake40_browser ${clock}
+                        snake40_embedded_font)
   target_compile_options(${target} PRIVATE -fexceptions)
   target_link_options(${target} PRIVATE ${SNAKE40_WEB_LINK_OPTIONS}
                       "SHELL:--pre-js ${SNAKE40_PAGE_VERSION_JS}")
@@ -73,14 +82,27 @@ function(snake40_page target directory clock)
     OUTPUT_NAME snake40
     SUFFIX ".js"
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${directory}
-    LINK_DEPENDS "${SNAKE40_PAGE_VERSION_JS};${CMAKE_CURRENT_LIST_DIR}/index.html;${CMAKE_CURRENT_LIST_DIR}/wake_and_update.js"
+    LINK_DEPENDS ${SNAKE40_PAGE_VERSION_JS}
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
-  # Our own page and its script: emscripten's page template goes through a
-  # minifier that Debian's emscripten cannot run.
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_LIST_DIR}/index.html
-            ${CMAKE_CURRENT_LIST_DIR}/wake_and_update.js ${CMAKE_BINARY_DIR}/${directory}/
+  # Our own page and its scripts: emscripten's page template goes through a
+  # minifier that Debian's emscripten cannot run. Copied whenever one changes.
+  set(shell "")
+  set(copies "")
+  foreach(file IN LISTS SNAKE40_PAGE_SHELL)
+    list(APPEND shell ${CMAKE_BINARY_DIR}/${directory}/${file})
+    list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/${file}
+         ${CMAKE_BINARY_DIR}/${directory}/${file})
+  endforeach()
+  list(TRANSFORM SNAKE40_PAGE_SHELL PREPEND ${CMAKE_CURRENT_LIST_DIR}/ OUTPUT_VARIABLE sources)
+  add_custom_command(
+    OUTPUT ${shell}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${directory}
+    ${copies}
+    DEPENDS ${sources}
+    COMMENT "Putting the page's ${SNAKE40_PAGE_SHELL} in ${directory}/"
     VERBATIM)
+  add_custom_target(${target}-shell DEPENDS ${shell})
+  add_dependencies(${target} ${target}-shell)
   set(notices ${CMAKE_BINARY_DIR}/${directory}/NOTICES.txt ${CMAKE_BINARY_DIR}/${directory}/GPL-2.0.txt)
   add_custom_command(
     OUTPUT ${notices}

@@ -24,6 +24,7 @@ endif()
 set(page_files
   index.html
   wake_and_update.js
+  recordings.js
   snake40.js
   snake40.wasm
   manifest.webmanifest

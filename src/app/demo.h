@@ -32,6 +32,12 @@ class Demo {
   // Returns the program's exit status.
   int finish(int status);
 
+  // Writes the recording's whole lines out now, while the game goes on (the
+  // page offers the file at the question).
+  void flushRecording() {
+    if (recordingBegun_) recording_.flush();
+  }
+
  private:
   const char* recordPath_ = nullptr;
   const char* playPath_ = nullptr;

@@ -46,11 +46,4 @@ if(SNAKE40_WINDOW)
   list(APPEND SNAKE40_DEVICE_LIBS snake40_window)
 endif()
 
-# The recorder: stands between the game and any of the devices above and
-# writes the game down as a replay script.
-add_library(snake40_recorder STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/recorder/record_file.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/recorder/recording_device.cpp
-)
-target_link_libraries(snake40_recorder PUBLIC snake40_script_writer snake40_device_common
-                      snake40_systemclock)
+include(${CMAKE_CURRENT_LIST_DIR}/recorder/recorder.cmake)

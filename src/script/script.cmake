@@ -7,10 +7,12 @@ include_guard(GLOBAL)
 add_library(snake40_script_writer STATIC ${CMAKE_CURRENT_LIST_DIR}/script_writer.cpp)
 target_link_libraries(snake40_script_writer PUBLIC snake40_platform)
 
-if(NOT EMSCRIPTEN)
-  add_library(snake40_script STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/script.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/scripted_device.cpp
-  )
-  target_link_libraries(snake40_script PUBLIC snake40_game)
+# The reader and the scripted device; the page plays recordings with them too.
+add_library(snake40_script STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/script.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scripted_device.cpp
+)
+target_link_libraries(snake40_script PUBLIC snake40_game)
+if(EMSCRIPTEN)
+  target_compile_options(snake40_script PRIVATE -fexceptions)
 endif()

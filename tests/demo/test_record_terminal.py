@@ -224,6 +224,23 @@ def play_shows_the_script_to_its_end():
         session.check_terminal_restored()
 
 
+def a_page_recording_plays_to_its_end():
+    # Saved in the page at the question of its second game: the playback
+    # ends on that question, as the replay does.
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "replay", "recorded",
+                        "page.script")
+    with open(path, encoding="utf-8") as f:
+        expected = replay_screen(f.read())
+    with Session("play-page", SNAKE40, args=["--play", path]) as session:
+        session.wait_started()
+        session.wait_for("the recording's last picture",
+                         lambda lines: [r.ljust(40) for r in session.picture_rows(lines)]
+                         == expected, timeout=60)
+        status = session.exit_status()
+        check(status == "0", "the playback ended with %s" % status)
+        session.check_terminal_restored()
+
+
 def esc_ends_the_playback():
     path = script_file("long.script", "start\nframes 15\npress up\nframes 1000\n")
     with Session("play-esc", SNAKE40, args=["--play", path]) as session:
@@ -254,6 +271,7 @@ if __name__ == "__main__":
         ("a full disk stops the recording, not the game", full_disk_stops_the_recording_not_the_game),
         ("refused before the terminal is touched", refused_before_the_terminal_is_touched),
         ("--play shows the script to its end", play_shows_the_script_to_its_end),
+        ("a recording made in the page plays to its end", a_page_recording_plays_to_its_end),
         ("Esc ends the playback", esc_ends_the_playback),
         ("--play refuses a line it cannot obey", play_refuses_a_line_it_cannot_obey),
     ])

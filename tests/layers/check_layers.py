@@ -42,7 +42,8 @@ ALLOWED = {
     "tools/icongen": {"src/platform", "tools/png"},
     "tools/png": set(),
     "tools/fontembed": {"src/platform"},
-    "web": {"src/game", "src/devices/browser", "src/platform", "tools/fontembed"},
+    # The page records its games and plays recordings as the program does.
+    "web": {"src/app", "src/game", "src/devices/browser", "src/platform", "tools/fontembed"},
 }
 
 # Where an include path's first folder lives: includes are written from src/

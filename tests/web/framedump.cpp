@@ -1,14 +1,16 @@
 // framedump.cpp -- snake40-framedump: the picture a replay shows at chosen waits
 //
-//   snake40-framedump SCRIPT OUTDIR KIND:N ...
+//   snake40-framedump SCRIPT OUTDIR KIND:N ... [last]
 //
 // Runs the replay script on the real program, as snake40-replay does, and at
 // the N-th wait of each KIND asked for (startPause, framePause, flashFill or
 // keyWait, counted from 1 over the whole run) writes the picture shown there,
 // 64000 colour indexes row by row, to OUTDIR/KIND-N.bin. The run stops once
-// the last of them is written. The replay's event lines go to standard output.
+// the last of them is written; with `last`, it runs to its end and writes the
+// picture it ended on to OUTDIR/last.bin. The replay's event lines go to standard output.
 // Exit status 0 when every picture was written, 1 when the run ended first, 2
 // for a script or an argument it cannot use.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "game/game.h"
 #include "platform/font.h"
 #include "platform/font_path.h"
+#include "screen/text_screen.h"
 #include "script/script.h"
 #include "script/scripted_device.h"
 
@@ -47,7 +50,7 @@ class SnapshotDevice : public Device {
     ++counts_[k];
     for (Wanted& w : wanted_)
       if (w.kind == k && w.ordinal == counts_[k] && !w.written) write(w, picture);
-    bool done = true;
+    bool done = !wantLast_;
     for (const Wanted& w : wanted_) done = done && w.written;
     if (done) throw AllWritten{};
     return inner_.wait(kind, durationMs, picture, queue);
@@ -55,6 +58,19 @@ class SnapshotDevice : public Device {
   void collectKeys(KeyQueue& queue) override { inner_.collectKeys(queue); }
   TimeOfDay timeOfDay() override { return inner_.timeOfDay(); }
   void beep() override { inner_.beep(); }
+
+  void wantLast() { wantLast_ = true; }
+  // The picture as the run left it: what the frame drew after its last wait too.
+  void writeLast() {
+    drawPixels();
+    std::memcpy(last_, textScreen().picture.pixels, sizeof last_);
+    const std::string path = directory_ + "/last.bin";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written =
+        file != nullptr && std::fwrite(last_, 1, sizeof last_, file) == sizeof last_;
+    if (file != nullptr && std::fclose(file) != 0) throw PlatformError("cannot write " + path);
+    if (!written) throw PlatformError("cannot write " + path);
+  }
 
  private:
   void write(Wanted& w, const Picture& picture) {
@@ -72,6 +88,8 @@ class SnapshotDevice : public Device {
   std::vector<Wanted>& wanted_;
   std::string directory_;
   long counts_[4] = {};
+  bool wantLast_ = false;
+  std::uint8_t last_[pixelWidth * pixelHeight] = {};
 };
 
 bool parseWanted(const char* text, Wanted& wanted) {
@@ -97,7 +115,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<Wanted> wanted;
+  bool last = false;
   for (int i = 3; i < argc; ++i) {
+    if (std::strcmp(argv[i], "last") == 0) {
+      last = true;
+      continue;
+    }
     Wanted w;
     if (!parseWanted(argv[i], w)) {
       std::fprintf(stderr,
@@ -118,9 +141,16 @@ int main(int argc, char** argv) {
     const Font font = loadConsoleFont(fontPath());
     replay::ScriptedDevice scripted(script, stdout);
     SnapshotDevice device(scripted, wanted, argv[2]);
+    if (last) device.wantLast();
     try {
-      runProgram(device, font);
-      scripted.finish();
+      try {
+        runProgram(device, font);
+        scripted.finish();
+      } catch (const RunEnded& ended) {
+        if (last && ended.exitStatus == 0) device.writeLast();
+        throw;
+      }
+      if (last) device.writeLast();
     } catch (const AllWritten&) {
       std::fflush(stdout);
       return 0;
@@ -137,6 +167,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::fflush(stdout);
+  bool allWritten = true;
+  for (const Wanted& w : wanted) allWritten = allWritten && w.written;
+  if (last && allWritten) return 0;
   for (const Wanted& w : wanted)
     if (!w.written)
       std::fprintf(stderr, "snake40-framedump: the run ended before %s %ld\n", waitNames[w.kind],

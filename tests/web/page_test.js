@@ -113,11 +113,15 @@ async function playThrough(page, url) {
   const afterEnd = await page.evaluate(() => {
     const event = new KeyboardEvent('keydown', {key: 'ArrowUp', bubbles: true, cancelable: true});
     window.dispatchEvent(event);
-    // The link to the licences and the help stay; nothing else is there to press but «Играть снова».
+    // The link to the licences, the help and the game's recording stay; nothing else is there to
+    // press but «Играть снова».
     const shown = [...document.querySelectorAll('button, a, input, select, textarea')]
         .filter((element) => element.getClientRects().length > 0 && element.id !== 'notices' &&
                              element.id !== 'help');
-    return {taken: event.defaultPrevented, controls: shown.map((element) => element.textContent)};
+    const mine = (element) => element.closest('#records');
+    return {taken: event.defaultPrevented,
+            controls: shown.filter((element) => !mine(element)).map((element) => element.textContent),
+            recording: shown.filter(mine).map((element) => element.textContent)};
   });
   assert.equal(afterEnd.taken, false, 'the page still takes keys after the end');
   // Every key of the game was kept from the browser (no scrolling, no leaving the page) until the end.
@@ -126,6 +130,8 @@ async function playThrough(page, url) {
     ['Enter', true], ['н', true], ['Enter', true], ['ArrowUp', false],
   ]);
   assert.deepEqual(afterEnd.controls, ['Играть снова'], 'the page offers more than to play again');
+  assert.deepEqual(afterEnd.recording, ['Сохранить запись', 'Поделиться', 'Открыть запись'],
+                   'the game\'s recording is not offered');
   return {readings, loadMs};
 }
 

@@ -15,7 +15,8 @@ if(EMSCRIPTEN)
   target_compile_options(snake40_device_common PRIVATE -fexceptions)
 else()
   target_sources(snake40_device_common PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ending_signals.cpp)
-  # The real clock: the page has clocks of its own.
-  add_library(snake40_systemclock STATIC ${CMAKE_CURRENT_LIST_DIR}/system_clock.cpp)
-  target_link_libraries(snake40_systemclock PUBLIC snake40_platform)
 endif()
+# The real clock. The page tells the time by clocks of its own, and shows a
+# recording's pauses by this one.
+add_library(snake40_systemclock STATIC ${CMAKE_CURRENT_LIST_DIR}/system_clock.cpp)
+target_link_libraries(snake40_systemclock PUBLIC snake40_platform)

@@ -42,6 +42,8 @@ async function atQuestion(page) {
 // a box between pixels): {worst, lone, problems} of the best place.
 async function measureScreen(page, pixels) {
   const view = await page.evaluate(() => {
+    // What the page offers over the question's black rows (the game's recording) is not the picture.
+    document.getElementById('records').style.visibility = 'hidden';
     const canvas = document.getElementById('view');
     const box = canvas.getBoundingClientRect();
     return {x: box.x, y: box.y, width: canvas.width, height: canvas.height, ratio: devicePixelRatio};

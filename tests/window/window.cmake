@@ -9,6 +9,10 @@ if(TARGET snake40_window)
   target_link_libraries(window_keys_tests PRIVATE snake40_window_keys GTest::gtest_main)
   gtest_discover_tests(window_keys_tests)
 
+  add_executable(window_screenshot_tests ${CMAKE_CURRENT_LIST_DIR}/window_screenshot_test.cpp)
+  target_link_libraries(window_screenshot_tests PRIVATE snake40_window GTest::gtest_main)
+  gtest_discover_tests(window_screenshot_tests)
+
   # The device loads SDL itself; the test links it to push the desktop's events.
   pkg_check_modules(SDL2_FOR_TESTS REQUIRED IMPORTED_TARGET sdl2)
   add_executable(window_device_tests ${CMAKE_CURRENT_LIST_DIR}/window_device_test.cpp)

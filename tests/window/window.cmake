@@ -34,6 +34,17 @@ if(TARGET snake40_window)
                                                          LABELS "window;xvfb")
   endforeach()
 
+  # The screenshot key: where its PNG goes, and that it is the picture shown and
+  # leaves no trace in a recording.
+  foreach(scenario folders recorded)
+    add_test(NAME window.screenshot.${scenario}
+             COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/window_screenshot_xvfb_test.py
+                     ${scenario} --snake40 $<TARGET_FILE:snake40>
+                     --x-helper $<TARGET_FILE:x_helper> --replay $<TARGET_FILE:snake40-replay>)
+    set_tests_properties(window.screenshot.${scenario} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
+                                                                    LABELS "window;xvfb")
+  endforeach()
+
   # Ways out while recording (every ending signal, the X server gone, a file-size limit),
   # replayed to the window's last picture; and a server with a second screen.
   foreach(scenario signal_table display_lost file_size_limit second_screen)

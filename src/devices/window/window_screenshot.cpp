@@ -84,7 +84,7 @@ std::string screenshotFolder() {
   if (file) {
     std::ostringstream text;
     text << file.rdbuf();
-    const std::string named = picturesDirNamed(text.str(), home);
+    std::string named = picturesDirNamed(text.str(), home);
     if (isFolder(named)) return named;
   }
   return home;

@@ -2,7 +2,8 @@
 #
 #   make bench       builds the benchmarks in $(BENCH_BUILD) (Release) and runs them:
 #                    a frame from an empty field to every list full, a whole terminal
-#                    frame after a real sleep, the clock reads
+#                    frame after a real sleep, the clock reads; what the window's
+#                    screenshot key costs its frame and its writer thread
 #   make play-cost   plays the built game in pairs with its floor beside it, 9 pairs
 #                    of 12 s in tmux and 9 under Xvfb, and prints each pair's CPU
 #                    ratio, their median and interquartile range, and the terminal's
@@ -21,10 +22,11 @@ BENCH_FLOORS := snake40-wait-floor $(if $(wildcard bench/window_floor.cpp),snake
 bench-build:
 	scripts/bootstrap
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSNAKE40_BENCH=ON -DSNAKE40_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target snake40-bench $(BENCH_FLOORS) snake40
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target snake40-bench snake40-screenshot-bench $(BENCH_FLOORS) snake40
 
 bench: bench-build
 	$(BENCH_BUILD)/bench/snake40-bench $(BENCH_ARGS)
+	$(BENCH_BUILD)/bench/snake40-screenshot-bench $(BENCH_ARGS)
 
 play-cost: bench-build
 	python3 -B bench/play_cost.py $(PLAY_COST_ARGS) $(BENCH_BUILD)/snake40

@@ -39,10 +39,11 @@ if(SNAKE40_WINDOW)
     ${CMAKE_CURRENT_LIST_DIR}/window/window_signals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/window_sound.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/window_hold.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/window_screenshot.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/window_device.cpp
   )
   target_link_libraries(snake40_window PUBLIC snake40_window_keys snake40_systemclock
-                        Threads::Threads ${CMAKE_DL_LIBS})
+                        Threads::Threads ${CMAKE_DL_LIBS} PRIVATE snake40_png)
   list(APPEND SNAKE40_DEVICE_LIBS snake40_window)
 endif()
 

@@ -24,7 +24,8 @@ ALLOWED = {
     # picture's fit and scaler, the Cyrillic layout, the system clock.
     "src/devices/common": {"src/platform"},
     "src/devices/terminal": {"src/devices/common", "src/platform"},
-    "src/devices/window": {"src/devices/common", "src/platform"},
+    # The window's screenshot key writes its PNG with the pictures' writer.
+    "src/devices/window": {"src/devices/common", "src/platform", "src/png"},
     # The test page's clock writes its run with the script's writer.
     "src/devices/browser": {"src/devices/common", "src/platform", "src/script"},
     # The recorder writes its lines with the script's writer.
@@ -36,11 +37,13 @@ ALLOWED = {
     # (--play), with the script's scripted device.
     "src/app": {"src/game", "src/devices/terminal", "src/devices/window", "src/devices/recorder",
                 "src/devices/common", "src/platform", "src/script"},
+    # PNG files, written with libpng: the window's screenshots, the replay's
+    # png lines and the icons.
+    "src/png": set(),
     # The replay tool's dumps; its png lines use the window's scaler.
     "tools/replay": {"src/game", "src/state", "src/screen", "src/devices/common", "src/platform",
-                     "src/script", "tools/png"},
-    "tools/icongen": {"src/platform", "tools/png"},
-    "tools/png": set(),
+                     "src/script", "src/png"},
+    "tools/icongen": {"src/platform", "src/png"},
     "tools/fontembed": {"src/platform"},
     # The page records its games and plays recordings as the program does.
     "web": {"src/app", "src/game", "src/devices/browser", "src/platform", "tools/fontembed"},

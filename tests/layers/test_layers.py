@@ -42,7 +42,9 @@ CASES = [
     ("tools/replay/replay_dumps.cpp", "png/png_file.h", True),
     ("tools/replay/replay_dumps.cpp", "script/scripted_device.h", True),
     ("tools/icongen/icongen.cpp", "png/png_file.h", True),
-    ("tools/png/png_file.cpp", "platform/ega_palette.h", False),
+    ("src/devices/window/window_screenshot.cpp", "png/png_file.h", True),
+    ("src/devices/terminal/terminal_device.cpp", "png/png_file.h", False),
+    ("src/png/png_file.cpp", "platform/ega_palette.h", False),
     ("src/game/game.cpp", "png/png_file.h", False),
     ("web/main.cpp", "png/png_file.h", False),
     ("web/main.cpp", "devices/browser/browser_device.h", True),
@@ -58,7 +60,7 @@ HEADERS = ["src/state/game_state.h", "src/platform/device.h", "src/devices/commo
            "src/platform/pc_keys.h", "src/game/game.h", "tools/replay/script.h",
            "tools/replay/scripted_device.h", "src/platform/ega_palette.h",
            "src/script/script.h", "src/script/scripted_device.h", "tools/replay/replay_dumps.h",
-           "tools/png/png_file.h"]
+           "src/png/png_file.h"]
 
 
 def write(root, path, text=""):

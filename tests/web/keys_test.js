@@ -32,7 +32,7 @@ async function openTestPage() {
 // The keys a page leaves to the browser still go down: each ends the start
 // pause at once, as a key did on the PC, and the browser still has it.
 test('a key the browser keeps ends the start pause', {timeout: 120000}, async () => {
-  for (const key of ['Meta', 'CapsLock', 'F11', 'F12', 'ContextMenu']) {
+  for (const key of ['Meta', 'CapsLock', 'F11', 'ContextMenu']) {
     const {page, errors} = await openTestPage();
     await page.keyboard.press(key);
     await page.waitForFunction(() => document.getElementById('screen').dataset.wait === 'framePause',

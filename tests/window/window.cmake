@@ -9,6 +9,10 @@ if(TARGET snake40_window)
   target_link_libraries(window_keys_tests PRIVATE snake40_window_keys GTest::gtest_main)
   gtest_discover_tests(window_keys_tests)
 
+  add_executable(window_screenshot_tests ${CMAKE_CURRENT_LIST_DIR}/window_screenshot_test.cpp)
+  target_link_libraries(window_screenshot_tests PRIVATE snake40_window GTest::gtest_main)
+  gtest_discover_tests(window_screenshot_tests)
+
   # The device loads SDL itself; the test links it to push the desktop's events.
   pkg_check_modules(SDL2_FOR_TESTS REQUIRED IMPORTED_TARGET sdl2)
   add_executable(window_device_tests ${CMAKE_CURRENT_LIST_DIR}/window_device_test.cpp)
@@ -43,6 +47,17 @@ if(TARGET snake40_window)
                      --x-helper $<TARGET_FILE:x_helper>)
     set_tests_properties(window.${scenario} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
                                                          LABELS "window;xvfb")
+  endforeach()
+
+  # The screenshot key: where its PNG goes, and that it is the picture shown and
+  # leaves no trace in a recording.
+  foreach(scenario folders recorded)
+    add_test(NAME window.screenshot.${scenario}
+             COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/window_screenshot_xvfb_test.py
+                     ${scenario} --snake40 $<TARGET_FILE:snake40>
+                     --x-helper $<TARGET_FILE:x_helper> --replay $<TARGET_FILE:snake40-replay>)
+    set_tests_properties(window.screenshot.${scenario} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
+                                                                    LABELS "window;xvfb")
   endforeach()
 
   # Ways out while recording (every ending signal, the X server gone, a file-size limit),

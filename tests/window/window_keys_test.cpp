@@ -15,7 +15,8 @@ namespace {
 using Use = WindowKeyUse;
 
 std::string describe(const WindowKey& key) {
-  static const char* const uses[] = {"press", "typing", "lone", "pause", "fullscreen"};
+  static const char* const uses[] = {"press", "typing",     "lone",
+                                     "pause", "fullscreen", "screenshot"};
   char text[64];
   std::snprintf(text, sizeof text, "%s {%d, 0x%02X}%s", uses[static_cast<int>(key.use)],
                 key.press.character, key.press.scanCode, key.dropsText ? " drops text" : "");
@@ -45,6 +46,7 @@ WindowKey typing(int scanCode, int layoutLetter = 0) {
 constexpr WindowKey lone{Use::lone, {}, false};
 constexpr WindowKey pause{Use::pause, {}, false};
 constexpr WindowKey fullscreen{Use::fullscreen, {}, false};
+constexpr WindowKey screenshot{Use::screenshot, {}, false};
 
 // д Д ж х ё in code page 866.
 constexpr int de = 0xA4, capitalDe = 0x84, zhe = 0xA6, kha = 0xE5, yo = 0xF1;
@@ -81,10 +83,12 @@ TEST(TranslateWindowKey, GivesWhatEachKeyIsToThePc) {
        press(pcKey::backspace)},
       {"tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE, latin, press(pcKey::tab)},
       {"esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, latin, press(pcKey::esc)},
-      // The function keys; F11 is the window's own.
+      // The function keys; F11 and F12 are the window's own, and so is Print Screen.
       {"F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, latin, press(pcKey::f1)},
       {"F10", SDL_SCANCODE_F10, SDLK_F10, KMOD_NONE, latin, press(pcKey::f10)},
-      {"F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, latin, press(pcKey::f12)},
+      {"F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, latin, screenshot},
+      {"ctrl F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_LCTRL, latin, screenshot},
+      {"print screen", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_NONE, latin, screenshot},
       {"F11", SDL_SCANCODE_F11, SDLK_F11, KMOD_NONE, latin, fullscreen},
       {"alt enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, latin, fullscreen},
       {"alt keypad enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT, latin, fullscreen},
@@ -143,7 +147,7 @@ TEST(TranslateWindowKey, GivesWhatEachKeyIsToThePc) {
 }
 
 // Every press made at a key-down, but for Ctrl with a letter, is a key of
-// the PC keyboard table; no key of it but F11 stays out of the window's reach.
+// the PC keyboard table; no key of it but F11 and F12 stays out of the window's reach.
 TEST(TranslateWindowKey, PressesComeFromThePcKeyboardTable) {
   std::vector<KeyPress> reached;
   for (int place = 0; place < SDL_NUM_SCANCODES; ++place) {
@@ -158,7 +162,7 @@ TEST(TranslateWindowKey, PressesComeFromThePcKeyboardTable) {
   }
   reached.push_back(pcKey::space);  // a typed character: the space bar's text
   for (const PcKey& key : pcKeys) {
-    if (key.modifierAlone || key.press == pcKey::f11) continue;
+    if (key.modifierAlone || key.press == pcKey::f11 || key.press == pcKey::f12) continue;
     bool found = false;
     for (KeyPress press : reached) found = found || press == key.press;
     EXPECT_TRUE(found) << key.name << " never reaches the window's buffer";

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/common/flash_form.h"
@@ -29,6 +30,7 @@
 #include "devices/window/sdl_library.h"
 #include "devices/window/window_hold.h"
 #include "devices/window/window_keys.h"
+#include "devices/window/window_screenshot.h"
 #include "devices/window/window_signals.h"
 #include "devices/window/window_sound.h"
 #include "platform/ega_palette.h"
@@ -112,6 +114,7 @@ class WindowDevice final : public Device, private WaitInput {
   void takeText(const char* text, bool fromKey, WaitClock& clock, KeyQueue& queue);
   void showTitle(bool paused);
   void toggleFullscreen();
+  void takeScreenshot();
   void compose(const Picture& picture);
   void composeRow(const Picture& picture, int row);
   bool takeSurface();
@@ -167,6 +170,8 @@ class WindowDevice final : public Device, private WaitInput {
   LayoutSwitch layout_;
   bool titleCyrillic_ = false;
   bool titlePaused_ = false;
+  std::string titleShown_;
+  ScreenshotKey screenshot_;
 
   // Full screen made by the window itself, where no window manager does it:
   // the size and place to go back to.
@@ -385,11 +390,26 @@ void WindowDevice::toggleFullscreen() {
   surface_ = nullptr;
 }
 
+// The window's pixels as the display shows them, written by the screenshot key.
+void WindowDevice::takeScreenshot() {
+  std::vector<std::uint8_t> rgb;
+  const WindowFit& fit = scale_.fit;
+  if (takeSurface() && fit.width > 0 && fit.height > 0) {
+    rgb.resize(static_cast<std::size_t>(fit.width) * static_cast<std::size_t>(fit.height) * 3);
+    scaleRegion(shown_, scale_, wholeFit(scale_), rgbSink(rgb.data(), fit.width * 3));
+  }
+  screenshot_.press(std::move(rgb), fit.width, fit.height);
+}
+
 void WindowDevice::showTitle(bool paused) {
-  if (layout_.cyrillic == titleCyrillic_ && paused == titlePaused_) return;
+  const std::string* word = screenshot_.title(timer_.nowMs());
+  if (layout_.cyrillic == titleCyrillic_ && paused == titlePaused_ &&
+      (word != nullptr ? *word : std::string()) == titleShown_)
+    return;
   titleCyrillic_ = layout_.cyrillic;
   titlePaused_ = paused;
-  const std::string title = windowTitle(titleCyrillic_, titlePaused_);
+  titleShown_ = word != nullptr ? *word : std::string();
+  const std::string title = word != nullptr ? *word : windowTitle(titleCyrillic_, titlePaused_);
   sdl_.SDL_SetWindowTitle(window(), title.c_str());
   xSetTitle(sdl_, window(), title);
 }
@@ -408,6 +428,9 @@ void WindowDevice::takeKeyDown(const SDL_KeyboardEvent& event, WaitClock& clock,
     case WindowKeyUse::fullscreen:
       // The window's own key: the game never sees it, and a held key toggles once.
       if (event.repeat == 0) toggleFullscreen();
+      break;
+    case WindowKeyUse::screenshot:
+      if (event.repeat == 0) takeScreenshot();
       break;
     case WindowKeyUse::press:
       if (keyWentDown(clock, KeyDown::press, nowMs)) pushKey(queue, key.press);
@@ -527,10 +550,14 @@ void WindowDevice::sleep(int timeoutMs) {
 }
 
 int WindowDevice::ownDeadlineMs(std::int64_t nowMs) {
-  const int soundMs = hold_->sound.msUntilClose(nowMs);
-  if (!sleepsOnSignals_) return soundMs;
+  int dueMs = hold_->sound.msUntilClose(nowMs);
+  // The title's word on a screenshot comes and goes on time too.
+  if (const int titleMs = screenshot_.msUntilChange(nowMs);
+      titleMs >= 0 && (dueMs < 0 || titleMs < dueMs))
+    dueMs = titleMs;
+  if (!sleepsOnSignals_) return dueMs;
   // Asleep on the signals, the window hears nothing else for a frame at most.
-  return soundMs >= 0 && soundMs < longestDeafMs ? soundMs : longestDeafMs;
+  return dueMs >= 0 && dueMs < longestDeafMs ? dueMs : longestDeafMs;
 }
 
 void WindowDevice::collectKeys(KeyQueue& queue) {

@@ -91,7 +91,6 @@ constexpr EditingKey editingKeys[] = {
     {SDL_SCANCODE_F8, pcKey::function(8), pcKey::function(8)},
     {SDL_SCANCODE_F9, pcKey::function(9), pcKey::function(9)},
     {SDL_SCANCODE_F10, pcKey::function(10), pcKey::function(10)},
-    {SDL_SCANCODE_F12, pcKey::f12, pcKey::f12},
 };
 // With Num Lock off the keypad's digits are the grey keys they stand in for.
 constexpr EditingKey keypadEditingKeys[] = {
@@ -147,6 +146,8 @@ bool isFullscreenKey(SDL_Scancode place, std::uint16_t modifiers) {
 WindowKey translateWindowKey(SDL_Scancode place, SDL_Keycode key, std::uint16_t modifiers,
                              bool cyrillic) {
   if (isFullscreenKey(place, modifiers)) return WindowKey{WindowKeyUse::fullscreen, {}, false};
+  if (place == SDL_SCANCODE_F12 || place == SDL_SCANCODE_PRINTSCREEN)
+    return WindowKey{WindowKeyUse::screenshot, {}, false};
   if (place == SDL_SCANCODE_PAUSE) return WindowKey{WindowKeyUse::pause, {}, false};
   if (isLoneKey(place)) return WindowKey{};
   const bool ctrl = (modifiers & KMOD_CTRL) != 0;

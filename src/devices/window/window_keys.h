@@ -24,6 +24,7 @@ enum class WindowKeyUse : std::uint8_t {
   lone,        // Shift, Ctrl, Alt, a lock, or a key the PC did not have: nothing for the buffer
   pause,       // the PC's Pause key, which belongs to the machine
   fullscreen,  // F11 or Alt+Enter: the window's own key, which the game never sees
+  screenshot,  // F12 or Print Screen: the window's own too
 };
 
 struct WindowKey {
@@ -42,7 +43,7 @@ struct WindowKey {
 WindowKey translateWindowKey(SDL_Scancode place, SDL_Keycode key, std::uint16_t modifiers,
                              bool cyrillic);
 
-// What a key going down is to the rule of the waits; fullscreen is none of them.
+// What a key going down is to the rule of the waits; the window's own keys are none of them.
 constexpr KeyDown keyDownOf(WindowKeyUse use) {
   return use == WindowKeyUse::pause  ? KeyDown::pause
          : use == WindowKeyUse::lone ? KeyDown::modifierAlone

@@ -1,6 +1,0 @@
-# snake40_png: pictures written as PNG files with libpng, for the replay's
-# screenshots and the icons.
-find_package(PNG REQUIRED)
-add_library(snake40_png STATIC ${CMAKE_CURRENT_LIST_DIR}/png_file.cpp)
-target_include_directories(snake40_png PUBLIC ${PROJECT_SOURCE_DIR}/tools)
-target_link_libraries(snake40_png PRIVATE PNG::PNG)

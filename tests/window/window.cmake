@@ -16,6 +16,23 @@ if(TARGET snake40_window)
                         GTest::gtest_main)
   gtest_discover_tests(window_device_tests PROPERTIES TIMEOUT 120)
 
+  # A game controller: SDL's virtual pad in the device's own process, in a
+  # window on an X server of the test's own, and on the display-less driver.
+  add_executable(window_pad_tests ${CMAKE_CURRENT_LIST_DIR}/window_pad_test.cpp)
+  target_link_libraries(window_pad_tests PRIVATE snake40_window PkgConfig::SDL2_FOR_TESTS
+                        GTest::gtest_main)
+  add_test(NAME window.pad
+           COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/under_xvfb.py
+                   $<TARGET_FILE:window_pad_tests>)
+  set_tests_properties(window.pad PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
+                                             LABELS "window;xvfb")
+  # The display-less window never has the focus, and SDL gives a pad's
+  # presses only to a window that has it, unless told otherwise.
+  add_test(NAME window.pad_without_display COMMAND window_pad_tests)
+  set_tests_properties(window.pad_without_display PROPERTIES
+                       ENVIRONMENT "DISPLAY=;SDL_VIDEODRIVER=dummy;SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1"
+                       TIMEOUT 120)
+
   # The close button of a window manager, and keys of a Russian layout.
   pkg_check_modules(X11_FOR_TESTS REQUIRED IMPORTED_TARGET x11)
   add_executable(x_helper ${CMAKE_CURRENT_LIST_DIR}/x_helper.cpp)

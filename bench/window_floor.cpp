@@ -1,21 +1,25 @@
 // window_floor.cpp -- what a window costs at 10 frames a second, with nothing else done
 //
-// snake40-window-floor, with no arguments, runs until its window is closed or
-// it gets SIGTERM or SIGINT (status 0). It opens what the game's window opens,
-// through the game's own code for it (window_hold): SDL loaded the same way,
-// the same subsystems and hints, the same signal watch, and a window of the
-// size snake40 opens in the same environment (DISPLAY, SDL_VIDEODRIVER and
-// the rest). Then every 100 ms it fills one cell's worth of the window's
-// pixels with the next colour, sends that one rectangle to the display, and
-// waits in SDL_WaitEventTimeout until the frame's deadline, taking whatever
-// events come: the least a frame of the game in a window does. The game's
+// snake40-window-floor runs until its window is closed or it gets SIGTERM or
+// SIGINT (status 0). It opens what the game's window opens, through the
+// game's own code for it (window_hold): SDL loaded the same way, the same
+// subsystems and hints (the game controllers' too), the same signal watch,
+// and a window of the size snake40 opens in the same environment (DISPLAY,
+// SDL_VIDEODRIVER and the rest). Then every 100 ms it fills one cell's worth
+// of the window's pixels with the next colour, sends that one rectangle to
+// the display, reads the pads once, and waits in SDL_WaitEventTimeout until
+// the frame's deadline, taking whatever events come: the least a frame of
+// the game in a window does. With --pad, SDL's virtual pad is plugged in
+// first, so that the floor has a pad open as the game would. The game's
 // CPU per frame in a window is measured against it.
 #include <time.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
+#include "bench/virtual_pad.h"
 #include "devices/common/window_fit.h"
 #include "devices/window/window_hold.h"
 #include "platform/device.h"
@@ -36,9 +40,11 @@ bool takeEvent(const SDL_Event& event) {
   return !(event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
 }
 
-int run() {
+int run(bool withPad) {
   const snake40::Sdl& sdl = snake40::loadSdl();
   snake40::WindowHold hold(sdl);
+  snake40::VirtualPad pad;
+  if (withPad && !pad.plugIn()) throw snake40::PlatformError("cannot plug in SDL's virtual pad");
   SDL_Surface* surface = nullptr;
   SDL_Rect cell{};
   std::uint32_t colours[2] = {};
@@ -59,12 +65,15 @@ int run() {
       if (locked) sdl.SDL_UnlockSurface(surface);
       sdl.SDL_UpdateWindowSurfaceRects(hold.window.get(), &cell, 1);
     }
+    hold.pads.update();
     for (std::int64_t left = deadlineMs + frameMs - nowMs(); left > 0;
          left = deadlineMs + frameMs - nowMs()) {
       SDL_Event event;
       if (sdl.SDL_WaitEventTimeout(&event, static_cast<int>(left)) != 0) {
         do {
           if (!takeEvent(event)) return 0;
+          snake40::PadDoings doings;
+          hold.pads.take(event, nowMs(), doings);
           if (event.type == SDL_WINDOWEVENT &&
               (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                event.window.event == SDL_WINDOWEVENT_RESIZED))
@@ -78,9 +87,14 @@ int run() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool withPad = argc == 2 && std::strcmp(argv[1], "--pad") == 0;
+  if (argc > 1 && !withPad) {
+    std::fprintf(stderr, "usage: snake40-window-floor [--pad]\n");
+    return 2;
+  }
   try {
-    return run();
+    return run(withPad);
   } catch (const snake40::PlatformError& error) {
     std::fprintf(stderr, "snake40-window-floor: %s\n", error.what());
     return 1;

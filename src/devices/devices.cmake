@@ -29,7 +29,8 @@ if(SNAKE40_WINDOW)
   pkg_check_modules(SDL2 REQUIRED sdl2)
   find_package(Threads REQUIRED)
   # The window's key translation knows SDL's key names and calls nothing.
-  add_library(snake40_window_keys STATIC ${CMAKE_CURRENT_LIST_DIR}/window/window_keys.cpp)
+  add_library(snake40_window_keys STATIC ${CMAKE_CURRENT_LIST_DIR}/window/window_keys.cpp
+              ${CMAKE_CURRENT_LIST_DIR}/window/window_pad.cpp)
   target_include_directories(snake40_window_keys SYSTEM PUBLIC ${SDL2_INCLUDE_DIRS})
   target_compile_options(snake40_window_keys PUBLIC ${SDL2_CFLAGS_OTHER})
   target_link_libraries(snake40_window_keys PUBLIC snake40_device_common)
@@ -38,6 +39,7 @@ if(SNAKE40_WINDOW)
     ${CMAKE_CURRENT_LIST_DIR}/window/desktop.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/window_signals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/window_sound.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/window_pads.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/window_hold.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/window_screenshot.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window/window_device.cpp

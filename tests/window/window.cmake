@@ -23,17 +23,31 @@ if(TARGET snake40_window)
   # The game-over flash counted on every present of a real window under Xvfb:
   # a program that plays a script as snake40 --play does, and writes down
   # what the window showed at each SDL_UpdateWindowSurface*.
-  add_executable(window_flash_presenter ${CMAKE_CURRENT_LIST_DIR}/window_flash_presenter.cpp
-                 ${PROJECT_SOURCE_DIR}/src/app/demo.cpp)
+  add_executable(window_flash_presenter ${CMAKE_CURRENT_LIST_DIR}/window_flash_presenter.cpp)
   target_link_libraries(window_flash_presenter PRIVATE snake40_game snake40_window
-                        snake40_fontfile snake40_recorder snake40_playback
-                        PkgConfig::SDL2_FOR_TESTS)
-  target_compile_definitions(window_flash_presenter PRIVATE SNAKE40_VERSION="${PROJECT_VERSION}")
+                        snake40_fontfile snake40_demo PkgConfig::SDL2_FOR_TESTS)
   add_test(NAME window.flash
            COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/test_window_flash.py
                    $<TARGET_FILE:window_flash_presenter>)
   set_tests_properties(window.flash PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
                                                LABELS "window;xvfb")
+
+  # A game controller: SDL's virtual pad in the device's own process, in a
+  # window on an X server of the test's own, and on the display-less driver.
+  add_executable(window_pad_tests ${CMAKE_CURRENT_LIST_DIR}/window_pad_test.cpp)
+  target_link_libraries(window_pad_tests PRIVATE snake40_window PkgConfig::SDL2_FOR_TESTS
+                        GTest::gtest_main)
+  add_test(NAME window.pad
+           COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/under_xvfb.py
+                   $<TARGET_FILE:window_pad_tests>)
+  set_tests_properties(window.pad PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
+                                             LABELS "window;xvfb")
+  # The display-less window never has the focus, and SDL gives a pad's
+  # presses only to a window that has it, unless told otherwise.
+  add_test(NAME window.pad_without_display COMMAND window_pad_tests)
+  set_tests_properties(window.pad_without_display PROPERTIES
+                       ENVIRONMENT "DISPLAY=;SDL_VIDEODRIVER=dummy;SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1"
+                       TIMEOUT 120)
 
   # The close button of a window manager, and keys of a Russian layout.
   pkg_check_modules(X11_FOR_TESTS REQUIRED IMPORTED_TARGET x11)

@@ -31,6 +31,7 @@ const Sdl& loadSdl() {
       failure = std::string("no graphical display: ") + sdlLibraryName + " has no " #name; \
   }
     SNAKE40_SDL_CALLS(SNAKE40_SDL_FIND)
+    SNAKE40_SDL_PAD_CALLS(SNAKE40_SDL_FIND)
     SNAKE40_SDL_FIND(SDL_GetWindowWMInfo)
 #undef SNAKE40_SDL_FIND
     if (failure.empty()) {

@@ -56,11 +56,20 @@ namespace snake40 {
   X(SDL_ClearQueuedAudio)         \
   X(SDL_PauseAudioDevice)
 
+// The game controllers' calls.
+#define SNAKE40_SDL_PAD_CALLS(X)   \
+  X(SDL_GameControllerOpen)        \
+  X(SDL_GameControllerClose)       \
+  X(SDL_GameControllerUpdate)      \
+  X(SDL_GameControllerGetJoystick) \
+  X(SDL_JoystickInstanceID)
+
 struct Sdl {
 // A name being declared cannot stand in parentheses.
 #define SNAKE40_SDL_POINTER(name) \
   decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
   SNAKE40_SDL_CALLS(SNAKE40_SDL_POINTER)
+  SNAKE40_SDL_PAD_CALLS(SNAKE40_SDL_POINTER)
 #undef SNAKE40_SDL_POINTER
   SDL_bool (*SDL_GetWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*) = nullptr;
 };

@@ -4,10 +4,10 @@
 // 4:3, hard pixel edges. Only the window pixels of the cells that changed
 // since the last wait are drawn again and sent to the display, so a frame in
 // which the snake moves one cell costs next to nothing. Keys come from SDL's
-// key and text events (window_keys), the beep from window_sound, the fixes
-// for what desktops do from desktop; every wait runs in the devices' one wait
-// loop. Each of what the window takes from the system has one owner, all of
-// them held in one record (window_hold) that close() or any way out gives back.
+// key and text events (window_keys) and the pads' buttons (window_pads),
+// the beep from window_sound, the fixes for what desktops do from desktop;
+// every wait runs in the devices' one wait loop. Each of what the window takes from the system has
+// one owner, all of them held in one record (window_hold) that close() or any way out gives back.
 #include "devices/window/window_device.h"
 
 #include <bit>
@@ -30,11 +30,13 @@
 #include "devices/window/sdl_library.h"
 #include "devices/window/window_hold.h"
 #include "devices/window/window_keys.h"
+#include "devices/window/window_pad.h"
 #include "devices/window/window_screenshot.h"
 #include "devices/window/window_signals.h"
 #include "devices/window/window_sound.h"
 #include "platform/ega_palette.h"
 #include "platform/environment.h"
+#include "platform/pc_keys.h"
 
 namespace snake40 {
 
@@ -112,6 +114,7 @@ class WindowDevice final : public Device, private WaitInput {
   void takeEvent(const SDL_Event& event, WaitClock& clock, KeyQueue& queue);
   void takeKeyDown(const SDL_KeyboardEvent& event, WaitClock& clock, KeyQueue& queue);
   void takeText(const char* text, bool fromKey, WaitClock& clock, KeyQueue& queue);
+  void takePad(const PadDoings& doings, WaitClock& clock, KeyQueue& queue);
   void showTitle(bool paused);
   void toggleFullscreen();
   void takeScreenshot();
@@ -496,7 +499,52 @@ void WindowDevice::takeEvent(const SDL_Event& event, WaitClock& clock, KeyQueue&
       if (!dropText) takeText(event.text.text, textExpected, clock, queue);
       break;
     default:  // SDL_USEREVENT: a signal came, taken after every event
+      if (PadDoings doings; hold_->pads.take(event, timer_.nowMs(), doings))
+        takePad(doings, clock, queue);
       break;
+  }
+}
+
+// A pad's buttons are keys going down. At the question the south button
+// answers д and the east one н, each with Enter; the flash and the question
+// take no steering and no fire, which would type into the answer.
+void WindowDevice::takePad(const PadDoings& doings, WaitClock& clock, KeyQueue& queue) {
+  constexpr KeyPress yes{0xA4, 0x26}, no{0xAD, 0x15};  // д and н, on the keys of L and Y
+  const bool question = clock.what == WaitFor::keyWait;
+  for (int i = 0; i < doings.count; ++i) {
+    const PadDo& doing = doings.doings[i];
+    const std::int64_t nowMs = timer_.nowMs();
+    if (doing.action == PadAction::pause) {
+      keyWentDown(clock, KeyDown::pause, nowMs);
+      continue;
+    }
+    if (question && (doing.action == PadAction::fire || doing.action == PadAction::other)) {
+      if (doing.action == PadAction::fire) hold_->pads.stopRepeats();
+      if (keyWentDown(clock, KeyDown::press, nowMs)) {
+        pushKey(queue, doing.action == PadAction::fire ? yes : no);
+        pushKey(queue, pcKey::enter);
+      }
+      continue;
+    }
+    if (question || clock.what == WaitFor::flashFill || doing.action == PadAction::other) continue;
+    if (!keyWentDown(clock, KeyDown::press, nowMs)) continue;
+    switch (doing.direction) {
+      case PadDirection::up:
+        pushKey(queue, pcKey::up);
+        break;
+      case PadDirection::down:
+        pushKey(queue, pcKey::down);
+        break;
+      case PadDirection::left:
+        pushKey(queue, pcKey::left);
+        break;
+      case PadDirection::right:
+        pushKey(queue, pcKey::right);
+        break;
+      case PadDirection::none:
+        pushKey(queue, pcKey::space);
+        break;
+    }
   }
 }
 
@@ -515,6 +563,7 @@ void WindowDevice::take(WaitClock& clock, KeyQueue& queue) {
   }
   const bool framePause = clock.what == WaitFor::framePause && !clock.paused;
   bool signalSaid = false;
+  bool pumped = false;
   if (wokenByEvent_) {
     wokenByEvent_ = false;
     signalSaid = woken_.type == SDL_USEREVENT;
@@ -522,12 +571,19 @@ void WindowDevice::take(WaitClock& clock, KeyQueue& queue) {
   } else if (framePause ? slept_ && !waitOver(clock, queue.count, timer_.nowMs())
                         : !slept_ || !sleepsInSdl_) {
     sdl_.SDL_PumpEvents();
+    pumped = true;
   }
+  // The pads are read wherever the display is asked, and at every look of
+  // the waits that sleep in SDL, which asks the display alone.
+  if (pumped || !framePause) hold_->pads.update();
   SDL_Event event;
   while (sdl_.SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     signalSaid = signalSaid || event.type == SDL_USEREVENT;
     takeEvent(event, clock, queue);
   }
+  PadDoings repeats;
+  hold_->pads.repeats(timer_.nowMs(), repeats);
+  takePad(repeats, clock, queue);
   // The waits that sleep in SDL look for a signal at every look; the key
   // poll and a frame's pause when the watch said one came.
   if (signalSaid || (clock.what != WaitFor::keyPoll && !framePause)) {
@@ -555,7 +611,9 @@ int WindowDevice::ownDeadlineMs(std::int64_t nowMs) {
   if (const int titleMs = screenshot_.msUntilChange(nowMs);
       titleMs >= 0 && (dueMs < 0 || titleMs < dueMs))
     dueMs = titleMs;
-  if (!sleepsOnSignals_) return dueMs;
+  // SDL's sleep wakes for the display's events, never for a pad's: with one
+  // open it wakes every frame to read it.
+  if (!sleepsOnSignals_ && hold_->pads.open() == 0) return dueMs;
   // Asleep on the signals, the window hears nothing else for a frame at most.
   return dueMs >= 0 && dueMs < longestDeafMs ? dueMs : longestDeafMs;
 }

@@ -83,7 +83,7 @@ OpenWindow::~OpenWindow() {
 }
 
 WindowHold::WindowHold(const Sdl& sdl)
-    : signals(sdl), video(sdl, signals), sound(sdl), window(sdl) {
+    : signals(sdl), video(sdl, signals), sound(sdl), window(sdl), pads(sdl) {
   // The pointer plays no part: its events would only wake the waits.
   for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
                       SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION})

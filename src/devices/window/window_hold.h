@@ -1,10 +1,10 @@
 // window_hold.h -- what the window takes from the system, as the game takes it
 //
-// SDL's video and sound, the signal watch and the window itself, each with
-// its owner, taken in one order with the hints and sizes the game uses and
-// given back in the reverse order. The window device holds one; so does the
-// bare SDL loop the window's cost is measured against, so that the two open
-// the same things in the same way.
+// SDL's video and sound, the signal watch, the window itself and the game
+// controllers, each with its owner, taken in one order with the hints and
+// sizes the game uses and given back in the reverse order. The window
+// device holds one; so does the bare SDL loop the window's cost is measured
+// against, so that the two open the same things in the same way.
 #pragma once
 
 #include <optional>
@@ -12,6 +12,7 @@
 
 #include "devices/window/desktop.h"
 #include "devices/window/sdl_library.h"
+#include "devices/window/window_pads.h"
 #include "devices/window/window_signals.h"
 #include "devices/window/window_sound.h"
 
@@ -67,6 +68,8 @@ struct WindowHold {
   // so that the first beep does not stop to do it.
   WindowSound sound;
   OpenWindow window;
+  // The game controllers, read at the window's looks.
+  GamePads pads;
 };
 
 }  // namespace snake40

@@ -132,9 +132,9 @@ test('fire held down repeats as a held space bar does, and stops when it is let 
   const fire = middleOf(await box(page, '#fire'));
   await touch(cdp, 'touchStart', [fire]);
   await waitFor(page, 'three shots from one held fire', (r) => r.wait === 'framePause', keep);
-  for (;;) {
-    const spaces = (await keysOf(page)).filter((key) => key === 'press space').length;
-    if (spaces >= 3) break;
+  const until = Date.now() + deadlineMs;
+  while ((await keysOf(page)).filter((key) => key === 'press space').length < 3) {
+    assert.ok(Date.now() < until, `held fire shot only ${(await keysOf(page)).join(', ')}`);
     await waitFor(page, 'a picture', (r) => r, keep);
   }
   await touch(cdp, 'touchEnd', []);

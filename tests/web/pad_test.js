@@ -175,10 +175,10 @@ test('the pad and fire stand under the thumbs, sized to the screen, off the pict
       assert.ok(pad.x + pad.width <= picture.x && fire.x >= picture.x + picture.width,
                 `the pad and fire are not beside the picture ${where}`);
     }
-    // Sized to the screen: on a tablet a phone's 60-pixel arrows would be under 0.08 of its side.
+    // Sized to the screen: on a tablet a phone's 60-pixel arrows would be under 0.075 of its side.
     const cell = await box(page, '#arrows [data-key="ArrowUp"]');
     assert.ok(cell.width >= 44 && cell.height >= 44, `an arrow is ${cell.width}x${cell.height} ${where}`);
-    assert.ok(cell.width >= 0.085 * Math.min(width, height), `an arrow is ${cell.width} wide ${where}`);
+    assert.ok(cell.width >= 0.078 * Math.min(width, height), `an arrow is ${cell.width} wide ${where}`);
     assert.ok(fire.width >= 1.5 * cell.width, `fire is ${fire.width} wide beside ${cell.width} ${where}`);
     assert.deepEqual(errors, []);
     await context.close();

@@ -151,7 +151,7 @@ test('fire held down repeats as a held space bar does, and stops when it is let 
   assert.deepEqual(errors, []);
   const script = await pageScript(page);
   await context.close();
-  compareWithReplay(t, script, readings, 10);
+  compareWithReplay(t, script, readings, 5);
 });
 
 test('the pad and fire stand under the thumbs, sized to the screen, off the picture', {timeout: 240000},

@@ -36,11 +36,13 @@ ALLOWED = {
     # (--play), with the script's scripted device.
     "src/app": {"src/game", "src/devices/terminal", "src/devices/window", "src/devices/recorder",
                 "src/devices/common", "src/platform", "src/script"},
-    # The replay tool's dumps; its png lines use the window's scaler.
+    # The replay tool's dumps; its png lines and its GIF use the window's
+    # scaler, and the GIF takes --play's pauses.
     "tools/replay": {"src/game", "src/state", "src/screen", "src/devices/common", "src/platform",
-                     "src/script", "tools/png"},
+                     "src/script", "src/app", "tools/png", "tools/gif"},
     "tools/icongen": {"src/platform", "tools/png"},
     "tools/png": set(),
+    "tools/gif": set(),
     "tools/fontembed": {"src/platform"},
     "web": {"src/game", "src/devices/browser", "src/platform", "tools/fontembed"},
 }

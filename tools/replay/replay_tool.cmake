@@ -1,9 +1,11 @@
 # replay_tool.cmake -- snake40-replay: a script's run, headless, and what it shows
-# The dumps of screen, colours, state and pictures, watching the scripted run.
-add_library(snake40_replay_dumps STATIC ${CMAKE_CURRENT_LIST_DIR}/replay_dumps.cpp)
+# The dumps of screen, colours, state and pictures, and the run as a GIF,
+# watching the scripted run.
+add_library(snake40_replay_dumps STATIC ${CMAKE_CURRENT_LIST_DIR}/replay_dumps.cpp
+                                        ${CMAKE_CURRENT_LIST_DIR}/replay_gif.cpp)
 target_include_directories(snake40_replay_dumps PUBLIC ${PROJECT_SOURCE_DIR}/tools)
 target_link_libraries(snake40_replay_dumps PUBLIC snake40_script
-                      PRIVATE snake40_device_common snake40_png)
+                      PRIVATE snake40_device_common snake40_png snake40_gif)
 
 add_executable(snake40-replay ${CMAKE_CURRENT_LIST_DIR}/replay_main.cpp)
 target_link_libraries(snake40-replay PRIVATE snake40_replay_dumps snake40_fontfile)

@@ -98,7 +98,8 @@ std::vector<Frame> decodeGif(const std::string& path, bool& loops) {
           const int index = image.RasterBits[y * at.Width + x];
           if (index == control.TransparentColor) continue;
           const GifColorType colour = table->Colors[index];
-          std::uint8_t* pixel = &canvas[((at.Top + y) * std::size_t{width} + at.Left + x) * 3];
+          std::uint8_t* pixel =
+              &canvas[static_cast<std::size_t>((at.Top + y) * width + at.Left + x) * 3];
           pixel[0] = colour.Red;
           pixel[1] = colour.Green;
           pixel[2] = colour.Blue;

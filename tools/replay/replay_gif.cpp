@@ -175,7 +175,8 @@ void GifRecording::writeFrame(const std::uint8_t* pixels, int delayHundredths) {
   const auto copyRegion = [&](std::vector<std::uint8_t>& to,
                               const std::vector<std::uint8_t>& from) {
     for (int y = region.top; y < region.bottom; ++y) {
-      const std::size_t at = y * stride + static_cast<std::size_t>(region.left) * 3;
+      const std::size_t at =
+          static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(region.left) * 3;
       std::memcpy(to.data() + at, from.data() + at,
                   static_cast<std::size_t>(region.right - region.left) * 3);
     }
@@ -184,8 +185,8 @@ void GifRecording::writeFrame(const std::uint8_t* pixels, int delayHundredths) {
   // Only the pixels whose colour changed go into the frame's rectangle.
   GifRect rect{width, height, 0, 0};
   for (int y = region.top; y < region.bottom; ++y) {
-    const std::uint8_t* now = canvas_.data() + y * stride;
-    const std::uint8_t* was = before_.data() + y * stride;
+    const std::uint8_t* now = canvas_.data() + static_cast<std::size_t>(y) * stride;
+    const std::uint8_t* was = before_.data() + static_cast<std::size_t>(y) * stride;
     int left = region.left, right = region.right;
     while (left < right && (!first && std::memcmp(now + left * 3, was + left * 3, 3) == 0)) ++left;
     if (left == right) continue;

@@ -1,6 +1,6 @@
 # gif_tests.cmake -- snake40-replay --gif, decoded with giflib and checked against its PNGs
 add_executable(replay_gif_tests ${CMAKE_CURRENT_LIST_DIR}/gif_test.cpp)
-target_link_libraries(replay_gif_tests PRIVATE snake40_replay_dumps snake40_gif GIF::GIF PNG::PNG
+target_link_libraries(replay_gif_tests PRIVATE snake40_replay_gif GIF::GIF PNG::PNG
                       GTest::gtest_main)
 target_compile_definitions(replay_gif_tests PRIVATE
                            SNAKE40_REPLAY="$<TARGET_FILE:snake40-replay>")

@@ -155,6 +155,57 @@ struct ScriptCase {
   long long shownMs;   // how long --play shows the run
 };
 
+// Unique names for the repeated png lines.
+std::string numbered(const std::string& script) {
+  std::string out;
+  std::istringstream lines(script);
+  int frame = 0;
+  for (std::string line; std::getline(lines, line);)
+    out += (line == "png f" ? "png f" + std::to_string(++frame) : line) + "\n";
+  return out;
+}
+
+// The README's recorded game, with a png line at each picture: after the
+// start line, after each frame before the one that ends the game, and before
+// each key at the question. Those pictures' colours go past the shared table.
+ScriptCase recordedCase() {
+  const std::string recording = readText(SNAKE40_RECORDED_GAME);
+  int overFrame = 0;
+  {
+    Folder folder;
+    const std::string out = replay(folder, recording, "").out;
+    const std::size_t at = out.find("over ");
+    if (at != std::string::npos) overFrame = std::atoi(out.c_str() + at + 5);
+  }
+  std::string script;
+  long long shownMs = 45 * 25 + overFrame * 100LL;
+  int frame = 0, questionKey = 0;
+  std::istringstream lines(recording);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    if (command == "start") {
+      shownMs += line == "start" ? 4010 : 1000;
+      script += "png start\n" + line + "\npng f0\n";
+    } else if (command == "frames" && frame < overFrame) {
+      int count = 0;
+      words >> count;
+      for (int i = 0; i < count && frame < overFrame; ++i)
+        script += ++frame < overFrame ? "frames 1\npng f\n" : "frames 1\n";
+    } else if (command == "press" && frame == overFrame) {
+      for (std::string key; words >> key;) {
+        script += "png q" + std::to_string(++questionKey) + "\npress " + key + "\n";
+        shownMs += 250;
+      }
+    } else {
+      script += line + "\n";
+    }
+  }
+  EXPECT_GT(overFrame, 0) << "the recorded game does not end";
+  return {"the README's recorded game", script, shownMs};
+}
+
 // A frame pause shows the picture the frame before it left, so a png line
 // after each frame dumps the picture of the next pause.
 std::vector<ScriptCase> scriptCases() {
@@ -170,20 +221,12 @@ std::vector<ScriptCase> scriptCases() {
        "clock 23:59:58.00\npace 10\nseed 99\npng start\nstart\npng f0\n" +
            repeated("frames 1\npng f\n", 12) + "press down\nframes 1\npng f\nframes 1\npng last\n",
        4010 + 14 * 100 + 2000},
+      recordedCase(),
   };
 }
 
-// Unique names for the repeated png lines.
-std::string numbered(const std::string& script) {
-  std::string out;
-  std::istringstream lines(script);
-  int frame = 0;
-  for (std::string line; std::getline(lines, line);)
-    out += (line == "png f" ? "png f" + std::to_string(++frame) : line) + "\n";
-  return out;
-}
-
 TEST(ReplayGif, EachFrameIsThePngOfItsPictureAndTheDelaysAddUpToThePlay) {
+  int ownTables = 0;
   for (const ScriptCase& c : scriptCases()) {
     SCOPED_TRACE(c.name);
     Folder folder;
@@ -228,11 +271,12 @@ TEST(ReplayGif, EachFrameIsThePngOfItsPictureAndTheDelaysAddUpToThePlay) {
     long long hundredths = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
       EXPECT_GE(frames[i].delayHundredths, 2) << "frame " << i;
-      EXPECT_FALSE(frames[i].ownTable) << "frame " << i << " needs colours of its own";
+      ownTables += frames[i].ownTable ? 1 : 0;
       hundredths += frames[i].delayHundredths;
     }
     EXPECT_LE(std::llabs(hundredths * 10 - c.shownMs), 5) << hundredths << " hundredths";
   }
+  EXPECT_GT(ownTables, 0) << "no frame with colours past the shared table was checked";
 }
 
 TEST(ReplayGif, PlaysOnceWhenAskedAndTheSameRunGivesTheSameBytes) {

@@ -181,6 +181,12 @@ bool GifEncoder::addFrame(const std::uint8_t* canvas, const std::uint8_t* before
   control.TransparentColor = before != nullptr ? transparent : NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);
+  // giflib 5.2 drops its copy of the last frame's own table, unfreed, when
+  // a frame has none: it is given back here.
+  if (table == nullptr && gif_->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
+  }
   bool written = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_ERROR &&
                  EGifPutImageDesc(gif_, rect.left, rect.top, rect.right - rect.left,
                                   rect.bottom - rect.top, false, table) != GIF_ERROR;

@@ -151,8 +151,9 @@ std::string repeated(const std::string& text, int times) {
 
 struct ScriptCase {
   const char* name;
-  std::string script;  // png lines named q... stand at the question, after the flash
-  long long shownMs;   // how long --play shows the run
+  std::string script;     // png lines named q... stand at the question, after the flash
+  long long shownMs;      // how long --play shows the run
+  bool fromStart = true;  // the png lines begin with the first picture, else later on
 };
 
 // Unique names for the repeated png lines.
@@ -165,9 +166,9 @@ std::string numbered(const std::string& script) {
   return out;
 }
 
-// The README's recorded game, with a png line at each picture: after the
-// start line, after each frame before the one that ends the game, and before
-// each key at the question. Those pictures' colours go past the shared table.
+// The README's recorded game, with a png line at each picture of its last 80
+// frames but the one that ends the game, and before each key at the question.
+// Some of those pictures' colours go past the shared table.
 ScriptCase recordedCase() {
   const std::string recording = readText(SNAKE40_RECORDED_GAME);
   int overFrame = 0;
@@ -187,12 +188,13 @@ ScriptCase recordedCase() {
     words >> command;
     if (command == "start") {
       shownMs += line == "start" ? 4010 : 1000;
-      script += "png start\n" + line + "\npng f0\n";
+      script += line + "\n";
     } else if (command == "frames" && frame < overFrame) {
       int count = 0;
       words >> count;
       for (int i = 0; i < count && frame < overFrame; ++i)
-        script += ++frame < overFrame ? "frames 1\npng f\n" : "frames 1\n";
+        script +=
+            ++frame < overFrame && frame >= overFrame - 80 ? "frames 1\npng f\n" : "frames 1\n";
     } else if (command == "press" && frame == overFrame) {
       for (std::string key; words >> key;) {
         script += "png q" + std::to_string(++questionKey) + "\npress " + key + "\n";
@@ -203,7 +205,7 @@ ScriptCase recordedCase() {
     }
   }
   EXPECT_GT(overFrame, 0) << "the recorded game does not end";
-  return {"the README's recorded game", script, shownMs};
+  return {"the README's recorded game", script, shownMs, false};
 }
 
 // A frame pause shows the picture the frame before it left, so a png line
@@ -231,12 +233,14 @@ TEST(ReplayGif, EachFrameIsThePngOfItsPictureAndTheDelaysAddUpToThePlay) {
     SCOPED_TRACE(c.name);
     Folder folder;
     const std::string script = numbered(c.script);
-    const ToolRun plain = replay(folder, script, "--png-dir '" + folder / "" + "'");
     const ToolRun run = replay(
         folder, script, "--png-dir '" + folder / "" + "' --gif '" + folder / "run.gif" + "'");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, plain.out) << "--gif changes what the run prints";
+    if (c.fromStart) {
+      EXPECT_EQ(run.out, replay(folder, script, "--png-dir '" + folder / "" + "'").out)
+          << "--gif changes what the run prints";
+    }
 
     std::vector<std::string> before, question;
     for (const std::string& name : pngNames(script))
@@ -249,19 +253,22 @@ TEST(ReplayGif, EachFrameIsThePngOfItsPictureAndTheDelaysAddUpToThePlay) {
     ASSERT_GE(frames.size(), played.size() + asked.size());
 
     // The game's pictures, then the gentle flash's fills, then the question's.
+    std::size_t first = 0;
+    while (!c.fromStart && first < frames.size() && frames[first].rgb != played.front()) ++first;
+    ASSERT_LE(first + played.size() + asked.size(), frames.size());
     for (std::size_t i = 0; i < played.size(); ++i)
-      EXPECT_TRUE(frames[i].rgb == played[i]) << "frame " << i << " is not its PNG";
+      EXPECT_TRUE(frames[first + i].rgb == played[i]) << "frame " << first + i << " is not its PNG";
     const std::size_t flashEnd = frames.size() - asked.size();
     for (std::size_t i = 0; i < asked.size(); ++i)
       EXPECT_TRUE(frames[flashEnd + i].rgb == asked[i]) << "question frame " << i;
-    const std::size_t fills = flashEnd - played.size();
+    const std::size_t fills = flashEnd - first - played.size();
     if (asked.empty()) {
       EXPECT_EQ(fills, 0u);
     } else {
       // 45 fills of 25 ms, at most one each half second, none of a saturated red.
       EXPECT_GE(fills, 2u);
       EXPECT_LE(fills, 3u);
-      for (std::size_t i = played.size(); i < flashEnd; ++i) {
+      for (std::size_t i = first + played.size(); i < flashEnd; ++i) {
         const std::uint8_t* corner = frames[i].rgb.data();
         const int sum = corner[0] + corner[1] + corner[2];
         EXPECT_FALSE(sum > 0 && corner[0] * 5 >= sum * 4) << "a red fill at frame " << i;

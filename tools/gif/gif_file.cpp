@@ -215,7 +215,6 @@ bool GifEncoder::addFrame(const std::uint8_t* canvas, const std::uint8_t* before
 }
 
 bool GifEncoder::finish(std::vector<std::uint8_t>& bytes, std::string& why) {
-  std::string ignored;
   if (gif_ == nullptr && !start(why)) return false;
   int error = 0;
   const int closed = EGifCloseFile(gif_, &error);

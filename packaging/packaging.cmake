@@ -164,7 +164,8 @@ shoot the bombs, and prizes announce their effects on the top row.
 
 The game plays in a window, or in a terminal when no graphical display
 can be opened. The package also holds snake40-replay, which plays the
-game headless from a script of keys and prints the screen as text.")
+game headless from a script of keys and prints the screen as text, or
+writes the run as an animated GIF.")
 # The runtime libraries come from dpkg-shlibdeps; the font from console-data.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "console-data")

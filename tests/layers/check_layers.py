@@ -40,10 +40,12 @@ ALLOWED = {
     # PNG files, written with libpng: the window's screenshots, the replay's
     # png lines and the icons.
     "src/png": set(),
-    # The replay tool's dumps; its png lines use the window's scaler.
+    # The replay tool's dumps; its png lines and its GIF use the window's
+    # scaler, and the GIF takes --play's pauses.
     "tools/replay": {"src/game", "src/state", "src/screen", "src/devices/common", "src/platform",
-                     "src/script", "src/png"},
+                     "src/script", "src/app", "src/png", "tools/gif"},
     "tools/icongen": {"src/platform", "src/png"},
+    "tools/gif": set(),
     "tools/fontembed": {"src/platform"},
     # The page records its games and plays recordings as the program does.
     "web": {"src/app", "src/game", "src/devices/browser", "src/platform", "tools/fontembed"},

@@ -39,7 +39,7 @@ version=$(field Version)
 [ "$(field Section)" = games ] || fail "the package's section is $(field Section), not games"
 depends=$(field Depends)
 echo "test_package: snake40 $version depends on: $depends"
-for library in console-data libc6 libstdc++6 zlib1g libsdl2-2.0-0 libtinfo6 libpng16-16; do
+for library in console-data libc6 libstdc++6 zlib1g libsdl2-2.0-0 libtinfo6 libpng16-16 libgif7; do
   [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] ||
     fail "the package does not depend on $library"
 done

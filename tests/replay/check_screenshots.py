@@ -14,7 +14,9 @@ a screen and a colours dump after each of its png lines, and checks:
   PNG, and a PNG row either one picture row (that exact colour) or a mix of
   two neighbouring rows (every channel between theirs);
 - the pictures committed in FOLDER show the same pixels (`make screenshots`
-  makes them again), and each of them is made by a script.
+  makes them again), and each of them is made by a script;
+- each recorded game FOLDER/gif/NAME.script, played with --gif twice, writes
+  the same bytes as FOLDER/NAME.gif, and each GIF there is made by one.
 """
 import os
 import subprocess
@@ -141,6 +143,32 @@ def check_script(replay, font_path, font, folder, script):
     return made
 
 
+def check_gif(replay, font_path, folder, script):
+    """The moving picture of a recorded game, made again: the committed bytes."""
+    name = script[: -len(".script")] + ".gif"
+    env = dict(os.environ, SNAKE40_FONT=font_path)
+    made = []
+    with tempfile.TemporaryDirectory() as scratch:
+        for run in ("first", "second"):
+            out = os.path.join(scratch, run + ".gif")
+            done = subprocess.run([replay, "--gif", out, os.path.join(folder, "gif", script)],
+                                  capture_output=True, timeout=TIMEOUT_SECONDS, env=env)
+            if done.returncode != 0 or done.stderr:
+                raise Bad("%s: exit %d, standard error %r" % (script, done.returncode, done.stderr))
+            with open(out, "rb") as f:
+                made.append(f.read())
+    if made[0] != made[1]:
+        raise Bad("%s: two runs of gif/%s wrote different bytes" % (name, script))
+    committed = os.path.join(folder, name)
+    if not os.path.exists(committed):
+        raise Bad("%s is not in %s: make screenshots" % (name, folder))
+    with open(committed, "rb") as f:
+        if f.read() != made[0]:
+            raise Bad("%s in %s is not what gif/%s makes now: make screenshots"
+                      % (name, folder, script))
+    return name
+
+
 def main():
     if len(sys.argv) != 4:
         print("usage: check_screenshots.py REPLAY FONT FOLDER", file=sys.stderr)
@@ -154,7 +182,12 @@ def main():
         made = []
         for script in scripts:
             made += check_script(replay, font_path, font, folder, script)
-        stray = sorted(set(n for n in os.listdir(folder) if n.endswith(".png")) - set(made))
+        recorded = os.path.join(folder, "gif")
+        for script in sorted(os.listdir(recorded)) if os.path.isdir(recorded) else []:
+            if script.endswith(".script"):
+                made.append(check_gif(replay, font_path, folder, script))
+        stray = sorted(set(n for n in os.listdir(folder) if n.endswith((".png", ".gif")))
+                       - set(made))
         if stray:
             raise Bad("no script makes %s" % ", ".join(stray))
     except (Bad, pictures.NotReadable, OSError, subprocess.TimeoutExpired) as problem:

@@ -42,3 +42,6 @@ add_test(NAME replay.screenshots
                  $<TARGET_FILE:snake40-replay> ${SNAKE40_FONT}
                  ${PROJECT_SOURCE_DIR}/docs/screenshots)
 set_tests_properties(replay.screenshots PROPERTIES LABELS replay)
+
+# The run as an animated GIF.
+include(${CMAKE_CURRENT_LIST_DIR}/gif_tests.cmake)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "game/game.h"
@@ -11,20 +12,24 @@
 #include "platform/font_path.h"
 #include "platform/printable.h"
 #include "replay/replay_dumps.h"
+#include "replay/replay_gif.h"
 #include "script/script.h"
 #include "script/scripted_device.h"
 
 namespace {
 
 constexpr const char* usage =
-    "usage: snake40-replay [--png-dir DIR] [FILE]\n"
+    "usage: snake40-replay [--png-dir DIR] [--gif OUT.gif [--gif-once]] [FILE]\n"
     "       snake40-replay --help | --version\n"
     "\n"
     "Plays snake40 headless from a script of keys and clock readings, read from\n"
     "FILE (standard input without FILE, or when FILE is -), and prints what the\n"
     "script asks for: the screen as text, the colours of its cells, the game's\n"
     "state. With --png-dir DIR, a script line png NAME writes the screen as the\n"
-    "window shows it at 960x720 to DIR/NAME.png.\n"
+    "window shows it at 960x720 to DIR/NAME.png. With --gif OUT.gif, the run is\n"
+    "also written as an animated GIF of those pictures, timed as snake40 --play\n"
+    "shows it, the game-over flash in its gentle form; it plays again after its\n"
+    "end, or only once with --gif-once.\n"
     "\n"
     "Exit status: 0 when the script ran to its end, 1 when the font cannot be\n"
     "read, 2 for a script that cannot run (one line \"line N: what is wrong\" on\n"
@@ -62,6 +67,8 @@ int replay(int argc, char** argv) {
     }
   }
   const char* pngDir = nullptr;
+  const char* gifPath = nullptr;
+  bool gifOnce = false;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -71,6 +78,13 @@ int replay(int argc, char** argv) {
       // An empty folder would put the pictures at the root of the file system.
       if (*pngDir == '\0')
         return refuse("snake40-replay: --png-dir needs a folder, not an empty name");
+    } else if (argument == "--gif") {
+      if (i + 1 == argc) return refuse("snake40-replay: --gif needs a file name");
+      gifPath = argv[++i];
+      if (*gifPath == '\0')
+        return refuse("snake40-replay: --gif needs a file name, not an empty one");
+    } else if (argument == "--gif-once") {
+      gifOnce = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
       return refuse("snake40-replay: unknown option " + printable(argument) + " (see --help)");
     } else if (path != nullptr) {
@@ -79,6 +93,7 @@ int replay(int argc, char** argv) {
       path = argv[i];
     }
   }
+  if (gifOnce && gifPath == nullptr) return refuse("snake40-replay: --gif-once needs --gif");
   replay::Script script;
   std::string error;
   if (!replay::loadScript(
@@ -90,15 +105,23 @@ int replay(int argc, char** argv) {
     const Font font = loadConsoleFont(fontPath());
     replay::ReplayDumps dumps(stdout, pngDir != nullptr ? pngDir : "");
     replay::ScriptedDevice device(script, stdout, &dumps);
+    // With --gif the run is recorded on its way to the scripted device.
+    std::optional<replay::GifRecording> gif;
+    if (gifPath != nullptr) gif.emplace(device, dumps, !gifOnce);
     try {
-      runProgram(device, font);
+      runProgram(gif ? static_cast<Device&>(*gif) : device, font);
       device.finish();
     } catch (const RunEnded& ended) {
       if (ended.exitStatus != 0) {
         std::fflush(stdout);
+        if (gif && !gif->error().empty()) return refuse(gif->error());
         if (!dumps.error().empty()) return refuse(dumps.error());
         return refuse(device.outputFailed() ? "snake40-replay: " + device.error() : device.error());
       }
+    }
+    if (gif) {
+      std::fflush(stdout);
+      if (!gif->write(gifPath, error)) return refuse(error);
     }
   } catch (const PlatformError& failure) {
     std::fflush(stdout);

@@ -93,9 +93,17 @@
     showOffer();
   });
   let registration = null;
+  // The browser asks for the page's icon on its own, after the page has
+  // loaded and outside its cache's reach: the worker waits a moment more, so
+  // that its install does not fetch the icon beside it.
+  const iconMs = 1500;
   const register = () => {
     document.removeEventListener('snake40', register);
-    navigator.serviceWorker.register('sw.js').then((found) => { registration = found; }, () => {});
+    const now = () =>
+      navigator.serviceWorker.register('sw.js').then((found) => { registration = found; }, () => {});
+    const later = () => setTimeout(now, iconMs);
+    if (document.readyState === 'complete') later();
+    else window.addEventListener('load', later, {once: true});
   };
   document.addEventListener('snake40', register);
   // A page left open for long asks for a new build at each question.

@@ -76,11 +76,11 @@ async function measureScreen(page, pixels) {
   return {view, ...best};
 }
 
-// The picture's box as the page laid it out before it drew at the screen's
-// pixels: 4:3, as large as the room beside the bar and the pad allows.
+// The picture's box as the page lays it out: 4:3, as large as the room beside
+// the bar and the pad allows (in landscape the pad and fire stand beside it).
 const sizes = [
   {width: 360, height: 740, scale: 3, touch: true, box: [360, 270]},
-  {width: 740, height: 360, scale: 3, touch: true, box: [480, 360]},
+  {width: 740, height: 360, scale: 3, touch: true, box: [436, 327]},
   {width: 820, height: 1180, scale: 2, touch: true, box: [820, 615]},
   {width: 1280, height: 800, scale: 1, touch: false, box: [1034.67, 776]},
 ];

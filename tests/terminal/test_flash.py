@@ -17,6 +17,7 @@ import fcntl
 import os
 import re
 import select
+import signal
 import struct
 import subprocess
 import sys
@@ -210,9 +211,16 @@ class Screen:
         return [self.cells[TOP + row][LEFT + column] for row in range(25) for column in range(40)]
 
 
-def play(binary, flash):
+def saturated_red(rgb):
+    return sum(rgb) > 0 and rgb[0] >= 0.8 * sum(rgb)
+
+
+def play(binary, flash, resizing=False):
     """Plays the script back with SNAKE40_FLASH as given (None: unset); the
-    pictures the terminal showed, [(ms, colours)], one after every read."""
+    pictures the terminal showed, [(ms, colours)], one after every read.
+    resizing: once the flash shows, the terminal is resized again and again
+    (each repaint must show what the flash showed), and the pictures are
+    followed by whether any cell anywhere ever showed a saturated red."""
     folder = tempfile.mkdtemp(prefix="snake40-flash-")
     script = os.path.join(folder, "death.script")
     with open(script, "w", encoding="utf-8") as file:
@@ -229,6 +237,8 @@ def play(binary, flash):
     os.close(slave)
     screen = Screen()
     pictures = []
+    red_anywhere = False
+    resizes = 0
     deadline = time.monotonic() + 60
     try:
         while True:
@@ -246,6 +256,15 @@ def play(binary, flash):
             for picture in screen.put(data):
                 if not pictures or pictures[-1][1] != picture:
                     pictures.append((at, picture))
+            if resizing:
+                red_anywhere = red_anywhere or any(saturated_red(cell) for row in screen.cells
+                                                   for cell in row)
+                if fills(pictures) and resizes < 30:
+                    # One row more, then back: the picture stays where it was.
+                    resizes += 1
+                    size = (ROWS + resizes % 2, COLUMNS, 0, 0)
+                    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", *size))
+                    process.send_signal(signal.SIGWINCH)
     finally:
         os.close(master)
         if process.poll() is None:
@@ -253,6 +272,9 @@ def play(binary, flash):
         process.wait()
     errors = process.stderr.read().decode(errors="replace")
     check(process.returncode == 0, "the playback ended with %s: %s" % (process.returncode, errors))
+    if resizing:
+        check(resizes > 0, "the flash never showed, so the terminal was never resized")
+        return pictures, red_anywhere
     return pictures
 
 
@@ -277,6 +299,13 @@ def main():
         check(counts.flashes <= 3, "%r: %d flashes in a second" % (flash, counts.flashes))
         check(counts.red_flashes == 0, "%r: %d red flashes in a second" % (flash, counts.red_flashes))
         check(len(seen) >= 2, "%r: the flash showed %d fills" % (flash, len(seen)))
+    # A repaint during the fills the gentle form leaves unseen (the terminal
+    # resized) shows the fill it showed last, never the one the game drew since.
+    pictures, red_anywhere = play(binary, "gentle", resizing=True)
+    counts = flash_counts(pictures)
+    print("gentle, resized in the flash: %s" % (counts,))
+    check(not red_anywhere, "a repaint in the gentle flash showed the saturated red")
+    check(counts.flashes <= 3, "resized: %d flashes in a second" % counts.flashes)
 
 
 if __name__ == "__main__":

@@ -390,6 +390,7 @@ class TerminalDevice final : public Device, private WaitInput {
   ShownMark shown_;
   FlashForm flashForm_ = FlashForm::gentle;
   FlashPacing flashPacing_;
+  Picture flashShown_;  // the fill of the gentle flash shown last, for a repaint
   bool noticeShown_ = false;
   bool caretShown_ = false;
   int rows_ = 0, columns_ = 0;  // the terminal's size
@@ -739,8 +740,16 @@ void TerminalDevice::retakeTerminal() {
   endIfSignalled();
   if (phase_ == Phase::ended) return false;  // the program has ended; nothing is shown any more
   answerSignals();  // a resize first: the picture goes out once, at the new size
-  // A fill of the flash left unseen: the terminal keeps what it showed.
-  if (showsFlashFill(flashPacing_, flashForm_, kind, durationMs, picture)) present(picture);
+  // A fill of the flash left unseen: the terminal keeps what it showed, and a
+  // repaint meanwhile (a resize, a continue) shows that too, never the fill
+  // the game has drawn since.
+  if (showsFlashFill(flashPacing_, flashForm_, kind, durationMs, picture)) {
+    present(picture);
+    if (kind == WaitKind::flashFill && flashForm_ == FlashForm::gentle) {
+      flashShown_ = picture;
+      lastPicture_ = &flashShown_;
+    }
+  }
   lookedQuiet_ = false;
   runWait(clock, queue, *this, timer_);
   return endedByKey(clock);

@@ -10,13 +10,16 @@
 #                   dumper, installs the test's node modules and plays the page
 #                   in Chromium, headless
 #   make screenshot-phone  docs/screenshots/page/phone.png: the page on a phone
+#   make link-lengths  the page's share link of each recording of
+#                   bench/recordings/ (or LINK_SCRIPTS): script bytes, deflated
+#                   bytes, link characters, and whether it is offered as a link
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8040
 WEB_NODE := $(WEB_BUILD)/node
 # Debian's emscripten finds its JavaScript tools (acorn) only through NODE_PATH.
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: web serve test-web web-test-pages screenshot-phone
+.PHONY: web serve test-web web-test-pages screenshot-phone link-lengths
 
 $(WEB_BUILD)/CMakeCache.txt:
 	@command -v emcmake >/dev/null || { echo "make web: emscripten is missing: scripts/bootstrap web" >&2; exit 1; }
@@ -82,3 +85,9 @@ screenshot-phone: web-test-pages
 	mkdir -p docs/screenshots/page
 	$(WEB_TEST_ENV) node tests/web/phone_screenshot.js docs/screenshots/page/phone.png
 	@echo "make screenshot-phone: docs/screenshots/page/phone.png"
+
+# The share links of real recordings, made by the page's own linkOf in Chromium.
+LINK_SCRIPTS ?= $(sort $(wildcard bench/recordings/*.script))
+link-lengths: web
+	$(MAKE) $(WEB_NODE)/node_modules/playwright-core/package.json
+	NODE_PATH=$(abspath $(WEB_NODE))/node_modules node bench/link_lengths.js --site $(WEB_SITE) $(LINK_SCRIPTS)

@@ -9,7 +9,8 @@
 #   make test-web   builds the page, its test page and the replay's picture
 #                   dumper, installs the test's node modules and plays the page
 #                   in Chromium, headless
-#   make screenshot-phone  docs/screenshots/page/phone.png: the page on a phone
+#   make screenshots-page  docs/screenshots/page/playing-WIDTHxHEIGHT.png: the page in play
+#                   on a phone upright and on its side and on a tablet
 #   make link-lengths  the page's share link of each recording of
 #                   bench/recordings/ (or LINK_SCRIPTS): script bytes, deflated
 #                   bytes, link characters, and whether it is offered as a link
@@ -19,7 +20,7 @@ WEB_NODE := $(WEB_BUILD)/node
 # Debian's emscripten finds its JavaScript tools (acorn) only through NODE_PATH.
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: web serve test-web web-test-pages screenshot-phone link-lengths
+.PHONY: web serve test-web web-test-pages screenshots-page link-lengths
 
 $(WEB_BUILD)/CMakeCache.txt:
 	@command -v emcmake >/dev/null || { echo "make web: emscripten is missing: scripts/bootstrap web" >&2; exit 1; }
@@ -77,14 +78,15 @@ WEB_TEST_ENV = NODE_PATH=$(abspath $(WEB_NODE))/node_modules \
 test-web: web-test-pages
 	$(WEB_TEST_ENV) node --test --test-concurrency=1 tests/web/*_test.js
 
-# The README's phone screenshot: the page upright on a 390x844 touch screen,
-# with its pad, in a folder of its own (the replay's screenshot test owns the
-# pictures beside docs/screenshots/*.script). Written into the tree only when
-# asked for.
-screenshot-phone: web-test-pages
-	mkdir -p docs/screenshots/page
-	$(WEB_TEST_ENV) node tests/web/phone_screenshot.js docs/screenshots/page/phone.png
-	@echo "make screenshot-phone: docs/screenshots/page/phone.png"
+# The README's screenshots of the page: the game of
+# docs/screenshots/page/playing.script played in the test page at 360x740,
+# 740x360 and 820x1180 on touch screens, on a clock stopped between frames, so
+# that each run writes the same pictures. Written into the tree only when
+# asked for (the replay's screenshot test owns the pictures beside
+# docs/screenshots/*.script).
+screenshots-page: web-test-pages
+	$(WEB_TEST_ENV) node tests/web/page_screenshots.js docs/screenshots/page
+	@echo "make screenshots-page: $$(ls docs/screenshots/page/*.png | tr '\n' ' ')"
 
 # The share links of real recordings, made by the page's own linkOf in Chromium.
 LINK_SCRIPTS ?= $(sort $(wildcard bench/recordings/*.script))

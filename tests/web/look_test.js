@@ -39,8 +39,9 @@ async function atQuestion(page) {
 
 // Measures every row and column of game pixels in a screenshot, with the
 // canvas where it stands or one screen pixel off (where the browser rounds
-// a box between pixels): {worst, lone, problems} of the best place.
-async function measureScreen(page, pixels) {
+// a box between pixels): {worst, lone, problems} of the best place. The
+// screenshot is the page's, or what shoot() gives.
+async function measureScreen(page, pixels, shoot = () => page.screenshot()) {
   const view = await page.evaluate(() => {
     // What the page offers over the question's black rows (the game's recording) is not the picture.
     document.getElementById('records').style.visibility = 'hidden';
@@ -48,7 +49,7 @@ async function measureScreen(page, pixels) {
     const box = canvas.getBoundingClientRect();
     return {x: box.x, y: box.y, width: canvas.width, height: canvas.height, ratio: devicePixelRatio};
   });
-  const png = readPng(await page.screenshot());
+  const png = readPng(await shoot());
   let best = null;
   for (const [dx, dy] of [[0, 0], [0, 1], [1, 0], [1, 1], [0, -1], [-1, 0]]) {
     const left = Math.round(view.x * view.ratio) + dx;
@@ -80,6 +81,7 @@ async function measureScreen(page, pixels) {
 // the bar and the pad allows (in landscape the pad and fire stand beside it).
 const sizes = [
   {width: 360, height: 740, scale: 3, touch: true, box: [360, 270]},
+  {width: 390, height: 844, scale: 3, touch: true, box: [390, 292.5]},
   {width: 740, height: 360, scale: 3, touch: true, box: [436, 327]},
   {width: 820, height: 1180, scale: 2, touch: true, box: [820, 615]},
   {width: 1280, height: 800, scale: 1, touch: false, box: [1034.67, 776]},
@@ -108,6 +110,38 @@ test('every game pixel is as wide and as tall as its neighbours on the screen, a
     assert.deepEqual(errors, []);
     await context.close();
   }
+});
+
+// A zoom, or the window taken to another screen, changes the pixel ratio and
+// nothing else. Chromium emulates the new screen's ratio, and tells the
+// page's media queries of it when the emulated media change too (here the
+// colour scheme, which the page does not read), as a real change of screen
+// does; the page then draws the canvas again at the new screen's pixels.
+test('a new pixel ratio draws the picture again at the new screen\'s pixels', {timeout: 120000}, async (t) => {
+  const {context, page, errors} = await open(1280, 800, 1, false);
+  const pixels = await atQuestion(page);
+  const cdp = await context.newCDPSession(page);
+  for (const [ratio, scheme] of [[2, 'dark'], [1.5, 'light'], [1, 'dark']]) {
+    await cdp.send('Emulation.setDeviceMetricsOverride', {width: 1280, height: 800, deviceScaleFactor: ratio,
+                                                          mobile: false});
+    await cdp.send('Emulation.setEmulatedMedia', {features: [{name: 'prefers-color-scheme', value: scheme}]});
+    await page.waitForFunction((r) => {
+      const box = document.getElementById('display').getBoundingClientRect();
+      const view = document.getElementById('view');
+      return devicePixelRatio === r && view.width === Math.round(box.width * r) &&
+             view.height === Math.round(box.height * r);
+    }, ratio);
+    // Taken by Chromium itself: the test's own screenshots know the context's ratio only.
+    const shot = async () => Buffer.from((await cdp.send('Page.captureScreenshot', {format: 'png'})).data, 'base64');
+    const measured = await measureScreen(page, pixels, shot);
+    t.diagnostic(`ratio ${ratio}: canvas ${measured.view.width}x${measured.view.height}, ` +
+                 `widths off by at most ${measured.worst.toFixed(3)}`);
+    assert.deepEqual(measured.problems.slice(0, 5), [], `ratio ${ratio}: pixels that are no game pixel's`);
+    assert.ok(measured.lone > 20, `ratio ${ratio}: only ${measured.lone} lone game pixels to measure`);
+    assert.ok(measured.worst < 0.25, `ratio ${ratio}: a game pixel is ${measured.worst} screen pixels off`);
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
 });
 
 // The frame's colour just outside the picture, in the screenshot, on each side the screen shows.

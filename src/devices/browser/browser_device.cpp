@@ -235,29 +235,39 @@ EM_JS(int, attachPage, (), {
   if (page.notice) page.notice.hidden = true;
   Module['snake40Page'] = page;
   if (page.viewContext) {
-    // The canvas covers whole pixels of the screen, one of its own on each:
-    // where the layout puts the picture's box between pixels, the canvas
-    // stands at the nearest ones, so the browser shows it as it is drawn. It
-    // is placed on the page's viewport, whose pixels are the screen's.
+    // The picture's box stands on whole pixels of the screen, and the canvas
+    // over it has one pixel of its own on each, so the browser shows it as it
+    // is drawn. The layout's box is cut down to whole pixels and moved onto
+    // the nearest ones. A browser may snap a canvas to whole CSS pixels rather
+    // than to the screen's, so the box keeps to the fewest CSS pixels that are
+    // also whole pixels of the screen (2 at a ratio of 1.5), and to the
+    // screen's own where there are none so few (a zoom of 110%).
+    const display = page.view.parentElement;
     const fit = () => {
-      const box = page.view.parentElement.getBoundingClientRect();
       const ratio = window.devicePixelRatio || 1;
-      const left = Math.round(box.left * ratio);
-      const top = Math.round(box.top * ratio);
-      const width = Math.round(box.right * ratio) - left;
-      const height = Math.round(box.bottom * ratio) - top;
+      const whole = [1, 2, 3, 4].find((n) => Math.abs(n * ratio - Math.round(n * ratio)) < 1e-6);
+      const step = whole || 1 / ratio;
+      // Down to whole pixels, past the layout's own sixty-fourths of a pixel.
+      const down = (value) => Math.floor(value / step + 1 / 32) * step;
+      const near = (value) => Math.round(value / step) * step;
+      const style = display.style;
+      style.width = style.height = style.left = style.top = '';
+      const laid = display.getBoundingClientRect();
+      const width = down(laid.width);
+      const height = down(laid.height);
       if (width <= 0 || height <= 0) return;
-      const style = page.view.style;
-      style.position = 'fixed';
-      style.left = (left / ratio) + 'px';
-      style.top = (top / ratio) + 'px';
-      style.width = (width / ratio) + 'px';
-      style.height = (height / ratio) + 'px';
-      if (page.view.width == width && page.view.height == height && page.viewImage) return;
-      page.view.width = width;
-      page.view.height = height;
+      style.width = width + 'px';
+      style.height = height + 'px';
+      const sized = display.getBoundingClientRect();
+      style.left = (near(sized.left) - sized.left) + 'px';
+      style.top = (near(sized.top) - sized.top) + 'px';
+      const pixelsWide = Math.round(width * ratio);
+      const pixelsHigh = Math.round(height * ratio);
+      if (page.view.width == pixelsWide && page.view.height == pixelsHigh && page.viewImage) return;
+      page.view.width = pixelsWide;
+      page.view.height = pixelsHigh;
       page.viewImage = null;
-      Module['_snake40_viewSize'](width, height);
+      Module['_snake40_viewSize'](pixelsWide, pixelsHigh);
     };
     // Again for a new layout, a new size of the page and a new pixel ratio (a zoom).
     if (window.ResizeObserver) new ResizeObserver(fit).observe(page.view.parentElement);

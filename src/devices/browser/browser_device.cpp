@@ -251,7 +251,7 @@ EM_JS(int, attachPage, (), {
       const down = (value) => Math.floor(value / step + 1 / 32) * step;
       const near = (value) => Math.round(value / step) * step;
       const style = display.style;
-      style.width = style.height = style.left = style.top = '';
+      style.width = style.height = style.left = style.top = "";
       const laid = display.getBoundingClientRect();
       const width = down(laid.width);
       const height = down(laid.height);

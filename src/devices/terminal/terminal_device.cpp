@@ -390,10 +390,12 @@ class TerminalDevice final : public Device, private WaitInput {
   ShownMark shown_;
   FlashForm flashForm_ = FlashForm::gentle;
   FlashPacing flashPacing_;
-  Picture flashShown_;  // the fill of the gentle flash shown last, for a repaint
   bool noticeShown_ = false;
   bool caretShown_ = false;
   int rows_ = 0, columns_ = 0;  // the terminal's size
+  // The fill of the gentle flash shown last, for a repaint: 67 KB that only a
+  // flash touches, kept after what every frame reads.
+  Picture flashShown_;
 
   // The terminal taken: given back when this goes, first of all, while the
   // strings and the writer it needs are still there.

@@ -113,6 +113,13 @@ def flash_counts(pictures):
     return Counts(most_changes, most_changes // 2, most_reds // 2, len(pictures))
 
 
+def fills(pictures):
+    """The colours of the pictures [(ms, colours)] that showed one colour, not
+    black: the flash's fills a device presented."""
+    return [colours[0] for _, colours in pictures
+            if colours[0] != (0, 0, 0) and all(colour == colours[0] for colour in colours)]
+
+
 def full_flash_pictures(start_ms=0, fill_ms=25):
     """The flash as the game draws it: three passes through colours 1 to 15."""
     return [(start_ms + i * fill_ms, [1 + i % 15]) for i in range(45)]

@@ -27,7 +27,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from checks import check, run_main  # noqa: E402
-from flash_count import ega_rgb, flash_counts  # noqa: E402
+from flash_count import ega_rgb, fills, flash_counts  # noqa: E402
 
 ROWS, COLUMNS = 30, 50  # the picture stands in the middle
 TOP, LEFT = (ROWS - 25) // 2, (COLUMNS - 40) // 2
@@ -276,12 +276,6 @@ def play(binary, flash, resizing=False):
         check(resizes > 0, "the flash never showed, so the terminal was never resized")
         return pictures, red_anywhere
     return pictures
-
-
-def fills(pictures):
-    """The colours of the pictures that were one colour, not black: the fills seen."""
-    return [picture[0] for _, picture in pictures
-            if picture[0] != (0, 0, 0) and all(cell == picture[0] for cell in picture)]
 
 
 def main():

@@ -18,7 +18,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from checks import FONT_PATH, check, run_main, skipped  # noqa: E402
-from flash_count import flash_counts  # noqa: E402
+from flash_count import fills, flash_counts  # noqa: E402
 import xvfb  # noqa: E402
 
 # The head one cell from the right edge: the first frame ends the game; the
@@ -50,12 +50,6 @@ def play(server, presenter, script, flash):
         check(len(cells) == 1000, "a present of %d cells" % len(cells))
         pictures.append((int(fields[0]), cells))
     return pictures
-
-
-def fills(pictures):
-    """The colours of the presents that showed one colour, not black."""
-    return [cells[0] for _, cells in pictures
-            if cells[0] != (0, 0, 0) and all(cell == cells[0] for cell in cells)]
 
 
 def main():

@@ -13,7 +13,7 @@
 const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  headCells, waitFor, waitForStartPause, prompt, topLineColour, servedPages, pageScript, keysOfScript,
+  headCells, waitFor, waitForStartPause, prompt, topLineColour, servedPages, pageScript, keysOfScript, pressLetter,
 } = require('./page_lib.js');
 
 const pages = servedPages();
@@ -211,11 +211,15 @@ test('a storm of 15,000 touches while the game loads and plays: no page error, a
   assert.ok(pressed.includes('press space'), 'the storm fired nothing');
 
   // The storm's game ends (a snake steered at random soon does); in a new one a swipe steers.
+  // The question is answered from the keyboard: after a flood of synthetic
+  // touches faster than its frames, Chromium at times stops making pointer
+  // events of touches, for seconds or for good (its touch events go on, and
+  // the swipe is made of those), so the question's buttons would not hear a tap.
   await waitFor(page, 'the question after the storm', (r) => r.wait === 'keyWait');
   await page.keyboard.press('Escape');  // the answer's line empty, whatever keys were left in the queue
-  await tapOn(page, cdp, '#question [data-answer="д"]');
+  await pressLetter(page, 'д', 'KeyL', 76);
   await waitFor(page, 'д typed', (r) => r.wait === 'keyWait' && topLineColour(r.pixels, prompt + 'д') > 0);
-  await tapOn(page, cdp, '#question [data-answer="Enter"]');
+  await page.keyboard.press('Enter');
   await waitFor(page, 'a new game', (r) => {
     const heads = headCells(r.pixels);
     return r.wait === 'framePause' && heads.length === 1 && heads[0].row === 12 &&

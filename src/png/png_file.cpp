@@ -1,4 +1,5 @@
-// png_file.cpp -- pictures written as PNG files, with libpng's simplified API
+// png_file.cpp -- pictures written as PNG files, with libpng's simplified API, and picture files
+// written whole
 #include "png/png_file.h"
 
 #include <png.h>
@@ -31,20 +32,14 @@ bool encodePng(const std::uint8_t* rgb, int width, int height, std::vector<std::
   return false;
 }
 
-bool writePng(const std::string& path, const std::uint8_t* rgb, int width, int height,
-              std::string& why) {
-  std::vector<std::uint8_t> png;
-  std::string encodeWhy;
-  if (!encodePng(rgb, width, height, png, encodeWhy)) {
-    why = "cannot write " + path + ": " + encodeWhy;
-    return false;
-  }
+bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                    std::string& why) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) {
     why = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  bool written = std::fwrite(png.data(), 1, png.size(), out) == png.size();
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   int error = written ? 0 : errno;
   if (std::fclose(out) != 0 && written) {
     written = false;
@@ -55,6 +50,17 @@ bool writePng(const std::string& path, const std::uint8_t* rgb, int width, int h
     std::remove(path.c_str());
   }
   return written;
+}
+
+bool writePng(const std::string& path, const std::uint8_t* rgb, int width, int height,
+              std::string& why) {
+  std::vector<std::uint8_t> png;
+  std::string encodeWhy;
+  if (!encodePng(rgb, width, height, png, encodeWhy)) {
+    why = "cannot write " + path + ": " + encodeWhy;
+    return false;
+  }
+  return writeFileBytes(path, png, why);
 }
 
 }  // namespace snake40

@@ -3,8 +3,7 @@
 
 #include <gif_lib.h>
 
-#include <cerrno>
-#include <cstdio>
+#include <cstddef>
 #include <cstring>
 
 namespace snake40 {
@@ -226,26 +225,6 @@ bool GifEncoder::finish(std::vector<std::uint8_t>& bytes, std::string& why) {
   bytes.swap(bytes_);
   bytes_.clear();
   return true;
-}
-
-bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                    std::string& why) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) {
-    why = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  int error = written ? 0 : errno;
-  if (std::fclose(out) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (!written) {
-    why = "cannot write " + path + ": " + std::strerror(error);
-    std::remove(path.c_str());
-  }
-  return written;
 }
 
 }  // namespace snake40

@@ -67,9 +67,4 @@ class GifEncoder {
   std::vector<std::uint8_t> line_;
 };
 
-// Writes bytes to path; false with why ("cannot write PATH: reason") when it
-// cannot, leaving no part of a file.
-bool writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                    std::string& why);
-
 }  // namespace snake40

@@ -8,6 +8,7 @@
 #include "gif/gif_file.h"
 #include "platform/ega_palette.h"
 #include "platform/printable.h"
+#include "png/png_file.h"
 #include "screen/text_screen.h"
 
 namespace snake40::replay {

@@ -7,7 +7,7 @@ target_link_libraries(snake40_replay_dumps PUBLIC snake40_script
 # The run as a GIF, timed as --play shows it.
 add_library(snake40_replay_gif STATIC ${CMAKE_CURRENT_LIST_DIR}/replay_gif.cpp)
 target_link_libraries(snake40_replay_gif PUBLIC snake40_replay_dumps snake40_gif
-                      PRIVATE snake40_device_common)
+                      PRIVATE snake40_device_common snake40_png)
 
 add_executable(snake40-replay ${CMAKE_CURRENT_LIST_DIR}/replay_main.cpp)
 target_link_libraries(snake40-replay PRIVATE snake40_replay_dumps snake40_replay_gif

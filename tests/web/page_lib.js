@@ -150,6 +150,7 @@ function checkBuilt() {
 async function readPage(page) {
   return page.evaluate((palette) => {
     const canvas = document.getElementById('screen');
+    if (window.Module && Module.snake40Page) Module.snake40Page.showMemory();
     const data = canvas.getContext('2d').getImageData(0, 0, 320, 200).data;
     const index = new Map(palette.map(([r, g, b], i) => [(r << 16) | (g << 8) | b, i]));
     const pixels = new Int8Array(320 * 200);

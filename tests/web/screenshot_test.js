@@ -41,6 +41,7 @@ test('the screenshot key downloads the canvas and the game never sees it', {time
         const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
         const picture = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
         const canvas = document.getElementById('screen');
+        Module.snake40Page.showMemory();
         const drawn = new OffscreenCanvas(picture.width, picture.height).getContext('2d');
         drawn.drawImage(picture, 0, 0);
         const got = drawn.getImageData(0, 0, picture.width, picture.height).data;

@@ -90,6 +90,9 @@ struct PageView {
 PageView pageView;
 // The colour indexes the page shows now; a new size redraws them.
 std::uint8_t viewIndexes[pixelWidth * pixelHeight] = {};
+// The display memory's pixels, for #screen: made only when something reads it
+// (the screenshot key, a test) and as the game ends, never at each present.
+std::uint32_t memoryPixels[pixelWidth * pixelHeight] = {};
 bool viewing = false;
 
 void drawView(const PixelRegion& changed);
@@ -173,7 +176,7 @@ EM_JS(int, attachPage, (), {
   if (!context) return 0;
   const page = {canvas : canvas, context : context, wake : null, audio : null, beeping : 0};
   // The canvas players see, sized in the screen's own pixels; #screen under
-  // it keeps the display memory at 320x200.
+  // it takes the display memory at 320x200 when page.showMemory() is called.
   page.view = document.getElementById('view');
   page.viewContext = page.view && page.view.getContext && page.view.getContext('2d');
   page.caret = document.getElementById('caret');
@@ -186,6 +189,7 @@ EM_JS(int, attachPage, (), {
     stringToUTF8(value, bytes, length);
     return bytes;
   };
+  page.showMemory = () => Module['_snake40_showMemory']();
   page.press = (key, code, bits) => {
     const stack = stackSave();
     const answer = Module['_snake40_keyDown'](onStack(key), onStack(code), bits);
@@ -299,10 +303,11 @@ EM_JS(void, detachPage, (), {
   document.dispatchEvent(new Event('snake40'));
 });
 
-// The image over the device's pixels is made once (and again only should
-// the memory it looks at ever move).
+// The display memory's pixels onto #screen; the image over them is made once
+// (and again only should the memory it looks at ever move).
 EM_JS(void, showPixels, (const std::uint32_t* rgba, int width, int height), {
   const page = Module['snake40Page'];
+  if (!page || !page.context) return;
   if (!page.image || page.image.data.buffer !== HEAPU8.buffer) {
     const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     page.image = new ImageData(bytes, width, height);
@@ -322,6 +327,16 @@ EM_JS(void, showView, (const std::uint32_t* rgba, int width, int height, int x, 
   page.viewContext.putImageData(page.viewImage, 0, 0, x, y, w, h);
 });
 
+// clang-format on
+
+// The picture shown last, as the display memory's pixels on #screen.
+void showMemory() {
+  for (int i = 0; i < pixelWidth * pixelHeight; ++i)
+    memoryPixels[i] = canvasColours[viewIndexes[i] & 15];
+  showPixels(memoryPixels, pixelWidth, pixelHeight);
+}
+
+// clang-format off
 // Tells the page which wait the game is in (data-wait of the canvas and the
 // page's body, and an event "snake40" on the document): the page shows the
 // question's keys only while the question waits.
@@ -509,9 +524,6 @@ class BrowserDevice final : public Device, private WaitInput {
 
   void present(const Picture& picture) {
     if (!changedSinceShown(picture, shown_)) return;
-    for (int i = 0; i < pixelWidth * pixelHeight; ++i)
-      rgba_[i] = canvasColours[picture.pixels[i] & 15];
-    showPixels(rgba_, pixelWidth, pixelHeight);
     // The view takes only the rectangle of pixels that changed.
     PixelRegion changed{pixelWidth, 0, pixelHeight, 0};
     for (int y = 0; y < pixelHeight; ++y) {
@@ -536,12 +548,12 @@ class BrowserDevice final : public Device, private WaitInput {
     takingKeys = false;
     viewing = false;
     pendingKeys = PendingKeys{};
+    showMemory();  // what the game showed last stays in #screen for whoever reads it after
     detachPage();
   }
 
   PageWaitTimer timer_;
   std::unique_ptr<PageClock> clock_;
-  std::uint32_t rgba_[pixelWidth * pixelHeight] = {};
   ShownMark shown_;
   FlashForm flashForm_ = FlashForm::gentle;
   FlashPacing flashPacing_;
@@ -576,3 +588,9 @@ void showPageEnded() {
 }
 
 }  // namespace snake40
+
+// Called by the page when it reads the display memory (the screenshot key, a
+// test): #screen is brought up to the picture shown last.
+extern "C" EMSCRIPTEN_KEEPALIVE void snake40_showMemory() {
+  snake40::showMemory();
+}

@@ -8,6 +8,7 @@
 // a picture written out).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -58,7 +59,7 @@ void moveCursor(int row, int column);
 // Prints the bytes at the cursor in the current colour, then ends the line.
 void printText(std::string_view bytes);
 inline void printText(const Cp866Text& text) {
-  printText(std::string_view(text.bytes, text.length));
+  printText(std::string_view(text.bytes, static_cast<std::size_t>(text.length)));
 }
 // Prints the number text of a whole number: sign or blank, digits, blank.
 void printNumber(long value);

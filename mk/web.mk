@@ -39,9 +39,8 @@ web: $(WEB_BUILD)/CMakeCache.txt $(BUILD)/CMakeCache.txt
 	mkdir -p $(WEB_PAGE)/screenshots
 	cp $(BUILD)/page-icons/playing.png $(BUILD)/page-icons/question.png $(WEB_PAGE)/screenshots/
 	cmake -DPAGE_DIR=$(abspath $(WEB_PAGE)) -DSITE_DIR=$(abspath $(WEB_SITE)) -P web/stamp_worker.cmake
-	@echo "make web: $(WEB_SITE)/: index.html, snake40.js ($$(stat -c %s $(WEB_SITE)/snake40.js) bytes)," \
-	  "snake40.wasm ($$(stat -c %s $(WEB_SITE)/snake40.wasm) bytes), NOTICES.txt, GPL-2.0.txt," \
-	  "sw.js, wake_and_update.js, manifest.webmanifest, icons/, screenshots/"
+	@echo "make web: $(WEB_SITE)/ holds" $$(cd $(WEB_SITE) && find . -type f -printf '%P\n' | sort) \
+	  "(snake40.js $$(stat -c %s $(WEB_SITE)/snake40.js) bytes, snake40.wasm $$(stat -c %s $(WEB_SITE)/snake40.wasm) bytes)"
 
 # Serves exactly what is deployed ($(WEB_SITE): the page's files and its worker).
 serve: web

@@ -1,9 +1,9 @@
 # page.cmake -- the page and the test's page: the game core, the browser device and the font
 #
 # Built in with emscripten, each in a folder of the build of its own
-# (page/, test-page/): index.html, wake_and_update.js, snake40.js,
-# snake40.wasm, NOTICES.txt and GPL-2.0.txt (the page's files are copied
-# when the page links, and a change to them links it again). `make web`
+# (page/, test-page/): our page and its scripts (page_files.cmake names
+# them), snake40.js, snake40.wasm, NOTICES.txt and GPL-2.0.txt (the page's
+# files are copied when the page links, and a change to them links it again). `make web`
 # adds the manifest, its icons and screenshots and the service worker and
 # puts the page as it is deployed in site/.
 
@@ -67,7 +67,7 @@ set(SNAKE40_WEB_LINK_OPTIONS
   "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']")
 
 # The page's own files beside what emscripten writes.
-set(SNAKE40_PAGE_SHELL index.html wake_and_update.js recordings.js)
+include(${CMAKE_CURRENT_LIST_DIR}/page_files.cmake)
 
 # A page: web/main.cpp on the game, the browser device, the font and a clock.
 function(snake40_page target directory clock)

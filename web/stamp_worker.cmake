@@ -20,24 +20,11 @@ if(SITE_DIR)
   endif()
 endif()
 
-# Everything the page needs to start and to be installed.
-set(page_files
-  index.html
-  wake_and_update.js
-  recordings.js
-  snake40.js
-  snake40.wasm
-  manifest.webmanifest
-  icons/icon-192.png
-  icons/icon-512.png
-  screenshots/playing.png
-  screenshots/question.png
-  NOTICES.txt
-  GPL-2.0.txt)
+include("${CMAKE_CURRENT_LIST_DIR}/page_files.cmake")
 
 set(hashes "")
 set(SNAKE40_PAGE_FILES "")
-foreach(file IN LISTS page_files)
+foreach(file IN LISTS SNAKE40_SITE_FILES)
   if(NOT EXISTS "${PAGE_DIR}/${file}")
     message(FATAL_ERROR "stamp_worker.cmake: ${PAGE_DIR}/${file} is missing")
   endif()
@@ -57,7 +44,7 @@ string(SUBSTRING "${SNAKE40_PAGE_HASH}" 0 16 SNAKE40_PAGE_HASH)
 
 if(SITE_DIR)
   file(REMOVE_RECURSE "${SITE_DIR}")
-  foreach(file IN LISTS page_files)
+  foreach(file IN LISTS SNAKE40_SITE_FILES)
     get_filename_component(folder "${SITE_DIR}/${file}" DIRECTORY)
     file(COPY "${PAGE_DIR}/${file}" DESTINATION "${folder}")
   endforeach()

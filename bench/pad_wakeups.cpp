@@ -8,8 +8,6 @@
 // plugged in first; with --presses it is pressed for 30 ms every 250 ms
 // during the frames, and the arrows the game got are counted against the
 // presses made. Prints one line for each part.
-#include <time.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,19 +15,16 @@
 #include <fstream>
 #include <string>
 
-#include "bench/virtual_pad.h"
+#include "devices/common/system_clock.h"
 #include "devices/window/window_device.h"
 #include "platform/device.h"
+#include "player/virtual_pad.h"
 
 namespace {
 
-constexpr int partMs = 5000;
+using snake40::monotonicMs;
 
-std::int64_t nowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+constexpr int partMs = 5000;
 
 long sleepsSoFar() {
   std::ifstream status("/proc/thread-self/status");
@@ -42,8 +37,7 @@ long sleepsSoFar() {
 
 int run(bool withPad, bool presses) {
   std::unique_ptr<snake40::Device> device = snake40::openWindowDevice();
-  snake40::VirtualPad pad;
-  pad.nowMs = nowMs;
+  snake40::player::VirtualPad pad(monotonicMs);
   if (withPad && !pad.plugIn()) throw snake40::PlatformError("cannot plug in SDL's virtual pad");
   snake40::Picture picture;
   snake40::KeyQueue queue;
@@ -51,13 +45,13 @@ int run(bool withPad, bool presses) {
   device->wait(snake40::WaitKind::framePause, 100, picture, queue);
   device->collectKeys(queue);
   int made = 0;
-  const std::int64_t start = nowMs();
+  const std::int64_t start = monotonicMs();
   if (withPad && presses)
     for (std::int64_t at = start + 50; at + 30 < start + partMs - 200; at += 250, ++made)
       pad.press(at, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 30);
   int arrows = 0;
   const long framesFrom = sleepsSoFar();
-  while (nowMs() - start < partMs) {
+  while (monotonicMs() - start < partMs) {
     device->wait(snake40::WaitKind::framePause, 100, picture, queue);
     device->collectKeys(queue);
     snake40::KeyPress press;
@@ -65,16 +59,16 @@ int run(bool withPad, bool presses) {
       if (press.scanCode == 0x4D) ++arrows;
   }
   const long frameSleeps = sleepsSoFar() - framesFrom;
-  const double frameSeconds = static_cast<double>(nowMs() - start) / 1000;
+  const double frameSeconds = static_cast<double>(monotonicMs() - start) / 1000;
   std::printf("frames%s: %ld sleeps in %.1f s, %.1f a second", withPad ? " with a pad" : "",
               frameSleeps, frameSeconds, static_cast<double>(frameSleeps) / frameSeconds);
   if (withPad && presses) std::printf("; presses of 30 ms: %d made, %d taken", made, arrows);
   std::printf("\n");
-  const std::int64_t pauseFrom = nowMs();
+  const std::int64_t pauseFrom = monotonicMs();
   const long pauseSleepsFrom = sleepsSoFar();
   device->wait(snake40::WaitKind::startPause, partMs, picture, queue);
   const long pauseSleeps = sleepsSoFar() - pauseSleepsFrom;
-  const double pauseSeconds = static_cast<double>(nowMs() - pauseFrom) / 1000;
+  const double pauseSeconds = static_cast<double>(monotonicMs() - pauseFrom) / 1000;
   std::printf("start pause%s: %ld sleeps in %.1f s, %.1f a second\n", withPad ? " with a pad" : "",
               pauseSleeps, pauseSeconds, static_cast<double>(pauseSleeps) / pauseSeconds);
   device->close();
@@ -97,9 +91,6 @@ int main(int argc, char** argv) {
   }
   try {
     return run(withPad, presses);
-  } catch (const snake40::PlatformError& error) {
-    std::fprintf(stderr, "snake40-pad-wakeups: %s\n", error.what());
-    return 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "snake40-pad-wakeups: %s\n", error.what());
     return 1;

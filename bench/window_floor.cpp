@@ -12,27 +12,22 @@
 // the game in a window does. With --pad, SDL's virtual pad is plugged in
 // first, so that the floor has a pad open as the game would. The game's
 // CPU per frame in a window is measured against it.
-#include <time.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
-#include "bench/virtual_pad.h"
+#include "devices/common/system_clock.h"
 #include "devices/common/window_fit.h"
 #include "devices/window/window_hold.h"
 #include "platform/device.h"
+#include "player/virtual_pad.h"
 
 namespace {
 
-constexpr int frameMs = 100;
+using snake40::monotonicMs;
 
-std::int64_t nowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+constexpr int frameMs = 100;
 
 // False when the run is to end: the window closed.
 bool takeEvent(const SDL_Event& event) {
@@ -43,13 +38,13 @@ bool takeEvent(const SDL_Event& event) {
 int run(bool withPad) {
   const snake40::Sdl& sdl = snake40::loadSdl();
   snake40::WindowHold hold(sdl);
-  snake40::VirtualPad pad;
+  snake40::player::VirtualPad pad(monotonicMs);
   if (withPad && !pad.plugIn()) throw snake40::PlatformError("cannot plug in SDL's virtual pad");
   SDL_Surface* surface = nullptr;
   SDL_Rect cell{};
   std::uint32_t colours[2] = {};
   int frame = 0;
-  for (std::int64_t deadlineMs = nowMs();; deadlineMs += frameMs) {
+  for (std::int64_t deadlineMs = monotonicMs();; deadlineMs += frameMs) {
     if (surface == nullptr) {
       surface = sdl.SDL_GetWindowSurface(hold.window.get());
       if (surface == nullptr) throw snake40::PlatformError("cannot draw in the window");
@@ -66,14 +61,14 @@ int run(bool withPad) {
       sdl.SDL_UpdateWindowSurfaceRects(hold.window.get(), &cell, 1);
     }
     hold.pads.update();
-    for (std::int64_t left = deadlineMs + frameMs - nowMs(); left > 0;
-         left = deadlineMs + frameMs - nowMs()) {
+    for (std::int64_t left = deadlineMs + frameMs - monotonicMs(); left > 0;
+         left = deadlineMs + frameMs - monotonicMs()) {
       SDL_Event event;
       if (sdl.SDL_WaitEventTimeout(&event, static_cast<int>(left)) != 0) {
         do {
           if (!takeEvent(event)) return 0;
           snake40::PadDoings doings;
-          hold.pads.take(event, nowMs(), doings);
+          hold.pads.take(event, monotonicMs(), doings);
           if (event.type == SDL_WINDOWEVENT &&
               (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                event.window.event == SDL_WINDOWEVENT_RESIZED))
@@ -95,9 +90,6 @@ int main(int argc, char** argv) {
   }
   try {
     return run(withPad);
-  } catch (const snake40::PlatformError& error) {
-    std::fprintf(stderr, "snake40-window-floor: %s\n", error.what());
-    return 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "snake40-window-floor: %s\n", error.what());
     return 1;

@@ -38,19 +38,14 @@ long residentKb() {
 // The made-up player on the clear course, with a restless clock that now
 // and then jumps anywhere in the day.
 player::Habits soakHabits() {
-  player::Habits habits = player::restless();
+  player::Habits habits = player::longRun(player::restless());
   habits.course = player::Course::clear;
   habits.flashKeysPercent = 0;  // nothing typed ahead answers the question
   habits.namedPercent = 5;
   habits.unnamedPercent = 5;
   habits.startWholePercent = 50;
   habits.startKeysPercent = 50;
-  habits.startsRight = true;
-  habits.startKeysMax = 1;
-  habits.startLateMsMax = 0;
-  habits.games = -1;
   habits.twoAnswersOneIn = 0;
-  habits.typedAtOnce = 1;
   habits.jumpOneIn = 5000;
   return habits;
 }

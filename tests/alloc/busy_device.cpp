@@ -16,23 +16,18 @@ namespace {
 // bomb ends it first; the question answered one key at a time, edited,
 // sometimes with two answers on its line; a clock that keeps time.
 player::Habits busyHabits(long framesToRun) {
-  player::Habits habits = player::steadyClock(player::restless());
+  player::Habits habits = player::longRun(player::steadyClock(player::restless()));
   habits.course = player::Course::square;
   habits.sideFrames = 5;
   habits.fireFrame = 2;
   habits.gameFrames = 1400;
   habits.lastFrame = framesToRun;
   habits.frameKeysPercent = habits.flashKeysPercent = 0;
-  // A key ends the start pause at once and is the first key of play.
+  // A key ends every start pause, 700 ms into it.
   habits.startWholePercent = 0;
   habits.startKeysPercent = 100;
-  habits.startsRight = true;
-  habits.startKeysMax = 1;
   habits.startKeyMs = 700;
-  habits.startLateMsMax = 0;
-  habits.games = -1;
   habits.twoAnswersOneIn = 3;
-  habits.typedAtOnce = 1;
   habits.answerLateMsMax = 0;
   return habits;
 }

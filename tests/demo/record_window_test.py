@@ -53,8 +53,8 @@ def recorded_window_replays_pixel_for_pixel(server, snake40, framedump, x_helper
 
 def recorded_and_replayed(server, snake40, framedump, x_helper, rng, folder):
     path = os.path.join(folder, "game.script")
-    game = window.Game(server, snake40, {"SNAKE40_DISPLAY": "window"}, args=["--record", path])
-    try:
+    with window.Game(server, snake40, {"SNAKE40_DISPLAY": "window"},
+                     args=["--record", path]) as game:
         game.focus()
         hand = RandomHand(rng, game.key, "space", lambda: question_up(game, game.picture()),
                           lambda: answer_question(game, rng), pause=(0.0, 0.35))
@@ -80,8 +80,6 @@ def recorded_and_replayed(server, snake40, framedump, x_helper, rng, folder):
         status = game.wait_exit()
         check(status == 0, "closed, snake40 ended with status %d: %s" % (status, game.error_text()))
         check(game.error_text() == "", "snake40 wrote: " + game.error_text())
-    finally:
-        game.stop()
 
     with open(path, encoding="utf-8") as f:
         script = f.read()

@@ -206,22 +206,28 @@ SCRIPT = ("clock 12:00:00.00\npace 10\nseed 3\nstart shift\nframes 5\npress up\n
           "press left\nframes 4\npress down\nframes 2\n")
 
 
-def play_shows_the_script_to_its_end():
-    path = script_file("turns.script", SCRIPT)
-    expected = replay_screen(SCRIPT)
-    with Session("play", SNAKE40, args=["--play", path]) as session:
+def plays_to_its_end(name, path, expected, timeout, live_keys=()):
+    """Plays the file back in a session of its own, pressing live_keys on the
+    way: its last picture shows as expected, and the playback ends with
+    status 0, giving the terminal back."""
+    with Session(name, SNAKE40, args=["--play", path]) as session:
         session.wait_started()
-        # The live keys change nothing.
-        for key in ("Right", "Down", "Space", "Right"):
+        for key in live_keys:
             session.send(key)
             time.sleep(0.15)
         # Its last picture stays up for a moment, then the playback ends.
-        session.wait_for("the script's last picture",
+        session.wait_for("the last picture of %s" % os.path.basename(path),
                          lambda lines: [r.ljust(40) for r in session.picture_rows(lines)]
-                         == expected, timeout=20)
+                         == expected, timeout=timeout)
         status = session.exit_status()
-        check(status == "0", "the playback ended with %s" % status)
+        check(status == "0", "the playback of %s ended with %s" % (os.path.basename(path), status))
         session.check_terminal_restored()
+
+
+def play_shows_the_script_to_its_end():
+    # The live keys change nothing.
+    plays_to_its_end("play", script_file("turns.script", SCRIPT), replay_screen(SCRIPT), 20,
+                     live_keys=("Right", "Down", "Space", "Right"))
 
 
 def a_page_recording_plays_to_its_end():
@@ -231,14 +237,7 @@ def a_page_recording_plays_to_its_end():
                         "page.script")
     with open(path, encoding="utf-8") as f:
         expected = replay_screen(f.read())
-    with Session("play-page", SNAKE40, args=["--play", path]) as session:
-        session.wait_started()
-        session.wait_for("the recording's last picture",
-                         lambda lines: [r.ljust(40) for r in session.picture_rows(lines)]
-                         == expected, timeout=60)
-        status = session.exit_status()
-        check(status == "0", "the playback ended with %s" % status)
-        session.check_terminal_restored()
+    plays_to_its_end("play-page", path, expected, 60)
 
 
 def esc_ends_the_playback():

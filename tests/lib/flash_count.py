@@ -14,8 +14,15 @@ change. The limit is three flashes, and no red flash, in any one second.
 
     counts = flash_counts(pictures)   # pictures: [(ms, [colour index, ...])]
     counts.changes, counts.flashes, counts.red_flashes   # most in any second
+
+The native devices' flash tests play one short game over (GAME_OVER_SCRIPT)
+in each form of the flash and check the counts with check_forms.
 """
+import os
+import tempfile
 from collections import namedtuple
+
+from checks import check
 
 EGA = ["000000", "0000AA", "00AA00", "00AAAA", "AA0000", "AA00AA", "AA5500", "AAAAAA",
        "555555", "5555FF", "55FF55", "55FFFF", "FF5555", "FF55FF", "FFFF55", "FFFFFF"]
@@ -118,6 +125,50 @@ def fills(pictures):
     black: the flash's fills a device presented."""
     return [colours[0] for _, colours in pictures
             if colours[0] != (0, 0, 0) and all(colour == colours[0] for colour in colours)]
+
+
+# The head one cell from the right edge: the first frame ends the game; the
+# answer "н" ends the program.
+GAME_OVER_SCRIPT = """clock 12:00:00.00
+seed 1
+pace 10
+start shift
+set segment 1 39 12
+frames 1
+answer "н"
+"""
+
+
+def game_over_script(prefix):
+    """GAME_OVER_SCRIPT written to a file in a new folder; its path."""
+    path = os.path.join(tempfile.mkdtemp(prefix=prefix), "death.script")
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(GAME_OVER_SCRIPT)
+    return path
+
+
+def check_forms(play, gentle_forms, shown):
+    """play(flash): the pictures [(ms, colours)] a device showed with
+    SNAKE40_FLASH as given (None: unset). The full form shows every fill (at
+    least 20 changes in a second) and a red flash; each of gentle_forms at
+    most three flashes and no red flash in any second, and two fills or
+    more. shown: how the device shows its pictures, for the messages
+    ("seen", "presented")."""
+    full = play("full")
+    counts = flash_counts(full)
+    print("full: %s, %d fills %s" % (counts, len(fills(full)), shown))
+    check(counts.changes >= 20, "the full flash: only %d changes %s in a second"
+          % (counts.changes, shown))
+    check(counts.red_flashes >= 1, "the full flash: no red flash %s" % shown)
+    for flash in gentle_forms:
+        pictures = play(flash)
+        counts = flash_counts(pictures)
+        seen = fills(pictures)
+        print("%r: %s, fills %s %s" % (flash, counts, shown, seen))
+        check(counts.flashes <= 3, "%r: %d flashes in a second" % (flash, counts.flashes))
+        check(counts.red_flashes == 0, "%r: %d red flashes in a second"
+              % (flash, counts.red_flashes))
+        check(len(seen) >= 2, "%r: %d fills of the flash %s" % (flash, len(seen), shown))
 
 
 def full_flash_pictures(start_ms=0, fill_ms=25):

@@ -108,7 +108,8 @@ class EarlyEnd(Failure):
 
 class Game:
     """snake40 running in a window on the X server; in_terminal: started from a terminal
-    of its own (self.terminal is the terminal's other end), else with no terminal."""
+    of its own (self.terminal is the terminal's other end), else with no terminal. As a
+    context manager, stopped at the end of the block."""
 
     def __init__(self, server, snake40, env_extra=None, in_terminal=False, args=(),
                  file_size_limit=None):
@@ -210,6 +211,12 @@ class Game:
         if self.terminal is not None:
             os.close(self.terminal)
             self.terminal = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
 
 
 def cell_shows(picture, font, column, row, byte, colour):

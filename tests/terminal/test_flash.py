@@ -21,27 +21,16 @@ import signal
 import struct
 import subprocess
 import sys
-import tempfile
 import termios
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from checks import check, run_main  # noqa: E402
-from flash_count import ega_rgb, fills, flash_counts  # noqa: E402
+from flash_count import (check_forms, ega_rgb, fills, flash_counts,  # noqa: E402
+                         game_over_script, saturated_red)
 
 ROWS, COLUMNS = 30, 50  # the picture stands in the middle
 TOP, LEFT = (ROWS - 25) // 2, (COLUMNS - 40) // 2
-
-# The head one cell from the right edge: the first frame ends the game; the
-# answer "н" ends the program.
-SCRIPT = """clock 12:00:00.00
-seed 1
-pace 10
-start shift
-set segment 1 39 12
-frames 1
-answer "н"
-"""
 
 # The xterm palette: the 16 ANSI colours as the painter means them (the
 # EGA's), the 6x6x6 cube and the greys.
@@ -211,20 +200,12 @@ class Screen:
         return [self.cells[TOP + row][LEFT + column] for row in range(25) for column in range(40)]
 
 
-def saturated_red(rgb):
-    return sum(rgb) > 0 and rgb[0] >= 0.8 * sum(rgb)
-
-
-def play(binary, flash, resizing=False):
+def play(binary, script, flash, resizing=False):
     """Plays the script back with SNAKE40_FLASH as given (None: unset); the
     pictures the terminal showed, [(ms, colours)], one after every read.
     resizing: once the flash shows, the terminal is resized again and again
     (each repaint must show what the flash showed), and the pictures are
     followed by whether any cell anywhere ever showed a saturated red."""
-    folder = tempfile.mkdtemp(prefix="snake40-flash-")
-    script = os.path.join(folder, "death.script")
-    with open(script, "w", encoding="utf-8") as file:
-        file.write(SCRIPT)
     env = {key: value for key, value in os.environ.items()
            if key not in ("COLORTERM", "SNAKE40_FLASH", "DISPLAY", "WAYLAND_DISPLAY")}
     env.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8", SNAKE40_DISPLAY="terminal")
@@ -280,22 +261,11 @@ def play(binary, flash, resizing=False):
 
 def main():
     binary = sys.argv[1]
-    full = play(binary, "full")
-    counts = flash_counts(full)
-    print("full: %s, %d fills seen" % (counts, len(fills(full))))
-    check(counts.changes >= 20, "the full flash showed only %d changes in a second" % counts.changes)
-    check(counts.red_flashes >= 1, "the full flash showed no red flash")
-    for flash in ("gentle", None, ""):
-        pictures = play(binary, flash)
-        counts = flash_counts(pictures)
-        seen = fills(pictures)
-        print("%r: %s, fills seen %s" % (flash, counts, seen))
-        check(counts.flashes <= 3, "%r: %d flashes in a second" % (flash, counts.flashes))
-        check(counts.red_flashes == 0, "%r: %d red flashes in a second" % (flash, counts.red_flashes))
-        check(len(seen) >= 2, "%r: the flash showed %d fills" % (flash, len(seen)))
+    script = game_over_script("snake40-flash-")
+    check_forms(lambda flash: play(binary, script, flash), ("gentle", None, ""), "seen")
     # A repaint during the fills the gentle form leaves unseen (the terminal
     # resized) shows the fill it showed last, never the one the game drew since.
-    pictures, red_anywhere = play(binary, "gentle", resizing=True)
+    pictures, red_anywhere = play(binary, script, "gentle", resizing=True)
     counts = flash_counts(pictures)
     print("gentle, resized in the flash: %s" % (counts,))
     check(not red_anywhere, "a repaint in the gentle flash showed the saturated red")

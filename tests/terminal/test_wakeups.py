@@ -20,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmux_harness import Session, check  # noqa: E402
-from checks import SKIPPED, Failure  # noqa: E402
+from checks import run_main, skipped  # noqa: E402
 
 BINARY = sys.argv[1]
 SECONDS = 1.2  # the head starts 21 cells from the right edge: about 2 s of play
@@ -37,23 +37,30 @@ def counts(summary):
     return calls
 
 
+def traced_play(s, report, keys=0):
+    """Ends the start pause of the session's game and traces SECONDS of its
+    play with strace -c, typing keys letters that steer nothing one at a
+    time meanwhile; the calls of each system call, strace's table and what
+    strace said on standard error."""
+    s.wait_started()
+    s.send("x")
+    s.wait_for("the head", lambda lines: s.head(lines))
+    tracer = subprocess.Popen(
+        ["timeout", "-s", "INT", str(SECONDS), "strace", "-f", "-c", "-o", report,
+         "-p", str(s.game_pid())], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    for _ in range(keys):
+        time.sleep(SECONDS / (keys + 1))
+        s.type_text("z")
+    _, errors = tracer.communicate()
+    summary = open(report).read() if os.path.exists(report) else ""
+    print(summary)
+    return counts(summary), summary, errors
+
+
 def keys_typed_in_play(folder):
     """A frame's pause sleeps through the keys typed meanwhile."""
-    report = os.path.join(folder, "strace-keys.txt")
     with Session("wakeups-keys", BINARY) as s:
-        s.wait_started()
-        s.send("x")
-        s.wait_for("the head", lambda lines: s.head(lines))
-        tracer = subprocess.Popen(
-            ["timeout", "-s", "INT", str(SECONDS), "strace", "-f", "-c", "-o", report,
-             "-p", str(s.game_pid())], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(KEYS):
-            time.sleep(SECONDS / (KEYS + 1))
-            s.type_text("z")
-        tracer.wait()
-        summary = open(report).read() if os.path.exists(report) else ""
-        print(summary)
-        calls = counts(summary)
+        calls, _, _ = traced_play(s, os.path.join(folder, "strace-keys.txt"), KEYS)
         waits = calls.get("epoll_wait", 0) + calls.get("epoll_pwait", 0)
         frames = calls.get("write", 0)
         reads = calls.get("read", 0)
@@ -68,24 +75,13 @@ def keys_typed_in_play(folder):
 
 def main():
     if shutil.which("strace") is None:
-        print("skipped: no strace here")
-        return SKIPPED
+        return skipped("no strace here")
     folder = tempfile.mkdtemp(prefix="snake40-wakeups-")
-    report = os.path.join(folder, "strace.txt")
     try:
         with Session("wakeups", BINARY) as s:
-            s.wait_started()
-            s.send("x")
-            s.wait_for("the head", lambda lines: s.head(lines))
-            traced = subprocess.run(
-                ["timeout", "-s", "INT", str(SECONDS), "strace", "-f", "-c", "-o", report,
-                 "-p", str(s.game_pid())], capture_output=True, text=True)
-            summary = open(report).read() if os.path.exists(report) else ""
-            if "Operation not permitted" in traced.stderr or not summary:
-                print("skipped: strace may not trace the game here: %s" % traced.stderr.strip())
-                return SKIPPED
-            print(summary)
-            calls = counts(summary)
+            calls, summary, errors = traced_play(s, os.path.join(folder, "strace.txt"))
+            if "Operation not permitted" in errors or not summary:
+                return skipped("strace may not trace the game here: %s" % errors.strip())
             waits = calls.get("epoll_wait", 0) + calls.get("epoll_pwait", 0)
             writes = calls.get("write", 0)
             frames = writes  # the snake moves every frame: each frame writes
@@ -101,14 +97,10 @@ def main():
                       % (calls.get(name, 0), name))
             s.answer_no()
         keys_typed_in_play(folder)
-    except Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    print("passed")
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_main("wakeups", main))

@@ -14,23 +14,11 @@ SNAKE40_FLASH.
 import os
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from checks import FONT_PATH, check, run_main, skipped  # noqa: E402
-from flash_count import fills, flash_counts  # noqa: E402
+from flash_count import check_forms, game_over_script  # noqa: E402
 import xvfb  # noqa: E402
-
-# The head one cell from the right edge: the first frame ends the game; the
-# answer "н" ends the program.
-SCRIPT = """clock 12:00:00.00
-seed 1
-pace 10
-start shift
-set segment 1 39 12
-frames 1
-answer "н"
-"""
 
 
 def play(server, presenter, script, flash):
@@ -57,27 +45,11 @@ def main():
     reason = xvfb.missing(FONT_PATH)
     if reason:
         return skipped(reason)
-    folder = tempfile.mkdtemp(prefix="snake40-window-flash-")
-    script = os.path.join(folder, "death.script")
-    with open(script, "w", encoding="utf-8") as file:
-        file.write(SCRIPT)
+    script = game_over_script("snake40-window-flash-")
     server = xvfb.XServer(os.environ)
     try:
-        full = play(server, presenter, script, "full")
-        counts = flash_counts(full)
-        print("full: %s, %d fills presented" % (counts, len(fills(full))))
-        check(counts.changes >= 20, "the full flash presented only %d changes in a second"
-              % counts.changes)
-        check(counts.red_flashes >= 1, "the full flash presented no red flash")
-        for flash in ("gentle", None):
-            pictures = play(server, presenter, script, flash)
-            counts = flash_counts(pictures)
-            seen = fills(pictures)
-            print("%r: %s, fills presented %s" % (flash, counts, seen))
-            check(counts.flashes <= 3, "%r: %d flashes in a second" % (flash, counts.flashes))
-            check(counts.red_flashes == 0, "%r: %d red flashes in a second"
-                  % (flash, counts.red_flashes))
-            check(len(seen) >= 2, "%r: the flash presented %d fills" % (flash, len(seen)))
+        check_forms(lambda flash: play(server, presenter, script, flash), ("gentle", None),
+                    "presented")
     finally:
         server.close()
     return 0

@@ -37,6 +37,7 @@ if(TARGET snake40_window)
   add_executable(window_pad_tests ${CMAKE_CURRENT_LIST_DIR}/window_pad_test.cpp)
   target_link_libraries(window_pad_tests PRIVATE snake40_window PkgConfig::SDL2_FOR_TESTS
                         GTest::gtest_main)
+  target_include_directories(window_pad_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/lib)  # the pad
   add_test(NAME window.pad
            COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/under_xvfb.py
                    $<TARGET_FILE:window_pad_tests>)

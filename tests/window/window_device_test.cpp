@@ -305,6 +305,21 @@ Uint32 colourAt(SDL_Surface* surface, int x, int y) {
   return static_cast<Uint32>(r) << 16 | static_cast<Uint32>(g) << 8 | b;
 }
 
+// How many of the window's pixels are not those of the 320x200 pixels given,
+// scaled to the window's width and height as the replay's PNG scales them.
+int pixelsUnlikeTheScaled(SDL_Surface* surface, const std::uint8_t* pixels, int width, int height) {
+  std::vector<std::uint8_t> scaled(static_cast<std::size_t>(width * height * 3));
+  scalePicture(pixels, width, height, scaled.data());
+  int wrong = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* rgb = &scaled[static_cast<std::size_t>((y * width + x) * 3)];
+      if (colourAt(surface, x, y) != (Uint32{rgb[0]} << 16 | Uint32{rgb[1]} << 8 | rgb[2])) ++wrong;
+    }
+  }
+  return wrong;
+}
+
 constexpr Uint32 ega[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                             0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                             0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
@@ -417,17 +432,8 @@ TEST_F(WindowDeviceTest, ShowsWhatThePngOfThePictureShows) {
       }
       SDL_Surface* surface = SDL_GetWindowSurface(window);
       ASSERT_NE(surface, nullptr);
-      std::vector<std::uint8_t> png(static_cast<std::size_t>(width * height * 3));
-      scalePicture(picture.pixels, width, height, png.data());
-      int wrong = 0;
-      for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-          const std::uint8_t* rgb = &png[static_cast<std::size_t>((y * width + x) * 3)];
-          if (colourAt(surface, x, y) != (Uint32{rgb[0]} << 16 | Uint32{rgb[1]} << 8 | rgb[2]))
-            ++wrong;
-        }
-      }
-      EXPECT_EQ(wrong, 0) << "after change " << step;
+      EXPECT_EQ(pixelsUnlikeTheScaled(surface, picture.pixels, width, height), 0)
+          << "after change " << step;
     }
   }
 }
@@ -486,19 +492,10 @@ TEST_F(WindowDeviceTest, ChangedCellsDrawnFrameByFrameMatchAFullRedraw) {
             composed[static_cast<std::size_t>(((picture.caretRow - 1) * 8 + y) * 320 +
                                               (picture.caretColumn - 1) * 8 + x)] =
                 static_cast<std::uint8_t>(picture.caretColour & 15);
-      std::vector<std::uint8_t> whole(static_cast<std::size_t>(width * height * 3));
-      scalePicture(composed.data(), width, height, whole.data());
       SDL_Surface* surface = SDL_GetWindowSurface(window);
       ASSERT_NE(surface, nullptr);
-      int wrong = 0;
-      for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-          const std::uint8_t* rgb = &whole[static_cast<std::size_t>((y * width + x) * 3)];
-          if (colourAt(surface, x, y) != (Uint32{rgb[0]} << 16 | Uint32{rgb[1]} << 8 | rgb[2]))
-            ++wrong;
-        }
-      }
-      EXPECT_EQ(wrong, 0) << "after frame " << frame;
+      EXPECT_EQ(pixelsUnlikeTheScaled(surface, composed.data(), width, height), 0)
+          << "after frame " << frame;
     }
   }
 }

@@ -11,15 +11,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "devices/common/wait_loop.h"
 #include "devices/window/window_device.h"
+#include "player/virtual_pad.h"
 
 namespace snake40 {
 namespace {
@@ -166,85 +165,31 @@ TEST(PadRuleRepeat, RepeatsKeepThePcKeyboardsPace) {
 
 // --- the window -------------------------------------------------------------
 
-// A virtual pad of SDL's standard layout, whose changes wait in a queue and
-// are read by SDL when the window reads its pads (each button's changes one
-// at a time, so a press and its release are two reads).
-struct TestPad {
-  struct Change {
-    std::int64_t atMs = 0;
-    bool isAxis = false;
-    int which = 0;
-    int value = 0;
-  };
-  SteppedTimer* timer = nullptr;
-  SDL_Joystick* joystick = nullptr;
-  std::deque<Change> changes;
-
-  static void SDLCALL update(void* userdata) {
-    auto& pad = *static_cast<TestPad*>(userdata);
-    std::vector<std::pair<bool, int>> changed;
-    while (!pad.changes.empty() && pad.changes.front().atMs <= pad.timer->nowMs()) {
-      const Change change = pad.changes.front();
-      const std::pair<bool, int> what{change.isAxis, change.which};
-      if (std::find(changed.begin(), changed.end(), what) != changed.end()) break;
-      changed.push_back(what);
-      pad.changes.pop_front();
-      if (change.isAxis)
-        SDL_JoystickSetVirtualAxis(pad.joystick, change.which, static_cast<Sint16>(change.value));
-      else
-        SDL_JoystickSetVirtualButton(pad.joystick, change.which, static_cast<Uint8>(change.value));
-    }
-  }
-};
-
+// The virtual pad on the test's stepped clock, plugged in as the window opens.
 class WindowPadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Under an X server the window is a real one; else SDL's display-less one.
     if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 1);
     device = openWindowDevice(timer);
-    pad.timer = &timer;
     plugIn();
   }
   void TearDown() override {
-    pullOut();
+    pad.pullOut();
     device.reset();
   }
 
-  void plugIn() {
-    SDL_VirtualJoystickDesc description{};
-    description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    description.naxes = SDL_CONTROLLER_AXIS_MAX;
-    description.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    description.name = "snake40 test pad";
-    description.userdata = &pad;
-    description.Update = TestPad::update;
-    const int index = SDL_JoystickAttachVirtualEx(&description);
-    ASSERT_GE(index, 0) << SDL_GetError();
-    pad.joystick = SDL_JoystickOpen(index);
-    ASSERT_NE(pad.joystick, nullptr) << SDL_GetError();
-    ASSERT_TRUE(SDL_IsGameController(index));
-  }
-  void pullOut() {
-    if (pad.joystick == nullptr) return;
-    const SDL_JoystickID id = SDL_JoystickInstanceID(pad.joystick);
-    SDL_JoystickClose(pad.joystick);
-    pad.joystick = nullptr;
-    for (int index = 0; index < SDL_NumJoysticks(); ++index)
-      if (SDL_JoystickGetDeviceInstanceID(index) == id) SDL_JoystickDetachVirtual(index);
-  }
+  void plugIn() { ASSERT_TRUE(pad.plugIn()) << SDL_GetError(); }
 
   // The pad's changes, at ms from now.
   void press(int afterMs, SDL_GameControllerButton which, int lengthMs) {
-    pad.changes.push_back({timer.nowMs() + afterMs, false, which, 1});
-    pad.changes.push_back({timer.nowMs() + afterMs + lengthMs, false, which, 0});
+    pad.press(timer.nowMs() + afterMs, which, lengthMs);
   }
   void hold(int afterMs, SDL_GameControllerButton which, bool held) {
-    pad.changes.push_back({timer.nowMs() + afterMs, false, which, held ? 1 : 0});
+    pad.hold(timer.nowMs() + afterMs, which, held);
   }
   void lean(int afterMs, SDL_GameControllerAxis which, int value) {
-    pad.changes.push_back({timer.nowMs() + afterMs, true, which, value});
+    pad.lean(timer.nowMs() + afterMs, which, value);
   }
 
   // Frames of the game as it plays them: a frame's pause of 100 ms and the key poll.
@@ -263,7 +208,7 @@ class WindowPadTest : public ::testing::Test {
   }
 
   SteppedTimer timer;
-  TestPad pad;
+  player::VirtualPad pad{[this] { return timer.nowMs(); }};
   std::unique_ptr<Device> device;
   Picture picture;
   KeyQueue queue;
@@ -352,7 +297,7 @@ TEST_F(WindowPadTest, PulledOutAndPluggedInMidGame) {
   playFrames(1);
   hold(0, south, true);
   playFrames(2);
-  pullOut();
+  pad.pullOut();
   playFrames(10);
   EXPECT_EQ(drain(), Presses{space});  // no repeats from a pad that went
   plugIn();

@@ -121,23 +121,21 @@ def folders(server, snake40, root):
         folder = os.path.join(home, expected % {"case": case}) if expected else home
         if expected:
             os.makedirs(folder, exist_ok=True)
-        game = Game(server, snake40, {"HOME": home, "XDG_CONFIG_HOME": config})
-        try:
-            game.focus()
-            path = take_screenshot(game, "F12", folder, home, set())
-            width, height, _ = pictures.read_png(path)
-            check((width, height) == (960, 720), "%s: the PNG is %dx%d" % (what, width, height))
-            game.wait_title(TITLE)
-        except Failure as failure:
-            raise Failure("%s: %s" % (what, failure))
-        finally:
-            game.stop()
+        with Game(server, snake40, {"HOME": home, "XDG_CONFIG_HOME": config}) as game:
+            try:
+                game.focus()
+                path = take_screenshot(game, "F12", folder, home, set())
+                width, height, _ = pictures.read_png(path)
+                check((width, height) == (960, 720),
+                      "%s: the PNG is %dx%d" % (what, width, height))
+                game.wait_title(TITLE)
+            except Failure as failure:
+                raise Failure("%s: %s" % (what, failure))
     # A home that is not a folder: the title says why in one line, and the game goes on.
     home = os.path.join(root, "not-a-folder")
     with open(home, "w", encoding="utf-8") as f:
         f.write("a file\n")
-    game = Game(server, snake40, {"HOME": home, "XDG_CONFIG_HOME": ""})
-    try:
+    with Game(server, snake40, {"HOME": home, "XDG_CONFIG_HOME": ""}) as game:
         game.focus()
         game.key("F12")
         title = poll("the title saying the screenshot failed",
@@ -146,8 +144,6 @@ def folders(server, snake40, root):
               and title.endswith(".png: Not a directory"), "the title says %r" % title)
         game.wait_title(TITLE)
         poll("the head of the game going on", game.head)
-    finally:
-        game.stop()
 
 
 def caret_cell(x, y):
@@ -163,10 +159,9 @@ def recorded(server, snake40, replay, root):
     os.makedirs(folder)
     user_dirs(os.path.join(root, "config"), 'XDG_PICTURES_DIR="$HOME/Картинки"')
     recording = os.path.join(root, "game.script")
-    game = Game(server, snake40, {"HOME": home, "XDG_CONFIG_HOME": os.path.join(root, "config"),
-                                  "SNAKE40_DISPLAY": "window"}, args=["--record", recording])
     seen = set()
-    try:
+    with Game(server, snake40, {"HOME": home, "XDG_CONFIG_HOME": os.path.join(root, "config"),
+                                "SNAKE40_DISPLAY": "window"}, args=["--record", recording]) as game:
         game.focus()
         game.key("F12", "Shift_L")
         wait_screenshot(game, "F12 in the start pause", folder, home, seen)
@@ -178,8 +173,6 @@ def recorded(server, snake40, replay, root):
         for key, path in zip(("F12", "Print Screen"), shots):
             check_png_is("%s at the question" % key, path, width, height, rows)
         game.answer_no()
-    finally:
-        game.stop()
     check(len(seen) == 4, "the screenshots are %s" % sorted(seen))
 
     with open(recording, encoding="utf-8") as f:

@@ -90,8 +90,7 @@ def check_crisp(game, colour):
 
 
 def play(server, snake40):
-    game = Game(server, snake40, {"SNAKE40_DISPLAY": "window"})
-    try:
+    with Game(server, snake40, {"SNAKE40_DISPLAY": "window"}) as game:
         check(game.geometry()[1] == (960, 720), "the window does not open at 960x720")
         game.focus()
         # Shift alone ends the 4-second start pause and puts nothing in the queue:
@@ -157,15 +156,12 @@ def play(server, snake40):
         # Left alone it runs into the right edge; н and Enter end the program.
         wait_question(game, "the question after the second game", seconds=60)
         game.answer_no()
-    finally:
-        game.stop()
 
 
 def close(server, snake40, x_helper):
     # No SNAKE40_DISPLAY: with a display the window is chosen by default.
     for phase in ("start pause", "play", "question"):
-        game = Game(server, snake40)
-        try:
+        with Game(server, snake40) as game:
             reach(game, phase)
             subprocess.run([x_helper, "close", game.window], env=server.env, check=True,
                            timeout=30)
@@ -174,8 +170,6 @@ def close(server, snake40, x_helper):
                   % (phase, status, game.error_text()))
             check(game.error_text() == "", "closed in the %s, snake40 wrote: %s"
                   % (phase, game.error_text()))
-        finally:
-            game.stop()
 
 
 def signals(server, snake40):
@@ -192,8 +186,7 @@ def signals(server, snake40):
             ("SIGQUIT", kill(signal.SIGQUIT), 131)]
     for phase in ("start pause", "play", "question"):
         for name, send, expected in ways:
-            game = Game(server, snake40, in_terminal=True)
-            try:
+            with Game(server, snake40, in_terminal=True) as game:
                 reach(game, phase)
                 send(game)
                 status = game.wait_exit()
@@ -201,14 +194,11 @@ def signals(server, snake40):
                       % (name, phase, status, expected, game.error_text()))
                 check(game.error_text() == "", "%s in the %s: snake40 wrote: %s"
                       % (name, phase, game.error_text()))
-            finally:
-                game.stop()
 
 
 def fullscreen(server, snake40):
     """No window manager runs on the server: the window covers the screen itself."""
-    game = Game(server, snake40)
-    try:
+    with Game(server, snake40) as game:
         reach(game, "question")
         window_place = game.geometry()
         check(window_place[1] == (960, 720), "the window opens at %dx%d" % window_place[1])
@@ -224,13 +214,10 @@ def fullscreen(server, snake40):
                  lambda: game.geometry() == window_place)
             wait_question(game, "the question in the window again", colour=colour)
         game.answer_no()
-    finally:
-        game.stop()
 
 
 def pause(server, snake40):
-    game = Game(server, snake40)
-    try:
+    with Game(server, snake40) as game:
         game.focus()
         game.key("Shift_L")
         poll("the head after the start pause", game.head)
@@ -250,14 +237,11 @@ def pause(server, snake40):
               % (held, going))
         game.key("Up")
         poll("the head going up", head_where(game, lambda h: h[1] < held[1]))
-    finally:
-        game.stop()
 
 
 def layout(server, snake40):
     """A US keyboard, the desktop's layout never switched: the game's own layout types д."""
-    game = Game(server, snake40)
-    try:
+    with Game(server, snake40) as game:
         game.focus()
         # Right Ctrl alone ends the start pause, as any Ctrl going down does, and switches
         # the layout as it is let go.
@@ -279,8 +263,6 @@ def layout(server, snake40):
         column, row = poll("the head of the new game", game.head)
         check(row == 12, "the new game's head is on row %d" % row)
         check(game.title() == TITLE_RUSSIAN, "the new game has the title %r" % game.title())
-    finally:
-        game.stop()
 
 
 # Every signal whose default action ends a process but those of a fault or abort, in one
@@ -300,8 +282,7 @@ def signal_table(server, snake40, framedump, folder):
         what = "SIG%s %s" % (name, {"play": "in play", "start pause": "in the start pause",
                                       "question": "at the question"}[phase])
         path = os.path.join(folder, name.lower() + ".script")
-        game = Game(server, snake40, {"SNAKE40_DISPLAY": "window"}, args=["--record", path])
-        try:
+        with Game(server, snake40, {"SNAKE40_DISPLAY": "window"}, args=["--record", path]) as game:
             reach(game, phase)
             shown = None
             pid = game.process.pid
@@ -317,8 +298,6 @@ def signal_table(server, snake40, framedump, folder):
             check(status == 128 + number, "%s: status %d, not %d: %s"
                   % (what, status, 128 + number, game.error_text()))
             check(game.error_text() == "", "%s: snake40 wrote: %s" % (what, game.error_text()))
-        finally:
-            game.stop()
         check_recording_begun(what, path)
         if shown is not None:
             check_same_picture(what, shown, replayed_picture(framedump, path, folder))
@@ -330,8 +309,8 @@ def display_lost(x_helper, snake40, framedump, folder):
         path = os.path.join(folder, phase.replace(" ", "-") + ".script")
         server = XServer(x_helper)
         try:
-            game = Game(server, snake40, {"SNAKE40_DISPLAY": "window"}, args=["--record", path])
-            try:
+            with Game(server, snake40, {"SNAKE40_DISPLAY": "window"},
+                      args=["--record", path]) as game:
                 shown = None
                 if phase != "first second":
                     reach(game, phase)
@@ -349,8 +328,6 @@ def display_lost(x_helper, snake40, framedump, folder):
                       and "X server" in lines[0],
                       "the X server killed in %s: standard error is not one line of ours: %r"
                       % (phase, game.error_text()))
-            finally:
-                game.stop()
         finally:
             server.close()
         check_recording_begun(phase, path)
@@ -367,9 +344,8 @@ def file_size_limit(server, snake40, folder):
         ("a 200-byte limit while recording", 200, ["--record", path]),
     ]
     for name, limit, args in cases:
-        game = Game(server, snake40, {"SNAKE40_DISPLAY": "window"}, args=args,
-                    file_size_limit=limit)
-        try:
+        with Game(server, snake40, {"SNAKE40_DISPLAY": "window"}, args=args,
+                  file_size_limit=limit) as game:
             reach(game, "play")
             wait_question(game, "%s: the question" % name, seconds=60)
             game.key("Up")  # a beep, where there is sound
@@ -386,8 +362,6 @@ def file_size_limit(server, snake40, folder):
                   % (name, game.error_text()))
             check(os.path.getsize(path) <= limit, "%s: the recording passed the limit" % name)
             check_recording_begun(name, path)
-        finally:
-            game.stop()
 
 
 def second_screen(x_helper, snake40):
@@ -397,8 +371,7 @@ def second_screen(x_helper, snake40):
         cases = [("", 0, (960, 720)), (".0", 0, (960, 720)), (".1", 1, (640, 480))]
         for suffix, screen, size in cases:
             display = server.env["DISPLAY"] + suffix
-            game = Game(server, snake40, {"SNAKE40_DISPLAY": "window", "DISPLAY": display})
-            try:
+            with Game(server, snake40, {"SNAKE40_DISPLAY": "window", "DISPLAY": display}) as game:
                 on_screen = server.xdotool("search", "--screen", str(screen), "--onlyvisible",
                                            "--name", "^snake40$") or ""
                 check(game.window in on_screen.split(),
@@ -413,8 +386,6 @@ def second_screen(x_helper, snake40):
                     return head if head and head[1] == 12 else None
                 poll("DISPLAY=%s: the head on screen %d" % (display, screen), head_on_screen,
                      seconds=60)
-            finally:
-                game.stop()
     finally:
         server.close()
 
@@ -430,8 +401,7 @@ def wakeups(server, snake40, folder):
     if shutil.which("strace") is None:
         return skipped("no strace here")
     report = os.path.join(folder, "strace.txt")
-    game = Game(server, snake40, {"SNAKE40_DISPLAY": "window"})
-    try:
+    with Game(server, snake40, {"SNAKE40_DISPLAY": "window"}) as game:
         reach(game, "play")
         tracer = subprocess.Popen(
             ["timeout", "-s", "INT", str(WAKEUP_SECONDS), "strace", "-e", "trace=poll", "-o",
@@ -455,8 +425,6 @@ def wakeups(server, snake40, folder):
               % (len(woken), len(timed), WAKEUP_KEYS, woken[0] if woken else ""))
         wait_question(game, "the question after the traced play", seconds=60)
         game.answer_no()
-    finally:
-        game.stop()
 
 def no_display(snake40):
     base = dict(os.environ)

@@ -80,6 +80,18 @@ inline Habits steadyClock(Habits habits) {
   return habits;
 }
 
+// A long run of games: every question answered "д", one key at a time, and
+// a start pause that a key ends takes one key, Right (the first key of
+// play), startKeyMs into it on the dot.
+inline Habits longRun(Habits habits) {
+  habits.startsRight = true;
+  habits.startKeysMax = 1;
+  habits.startLateMsMax = 0;
+  habits.games = -1;
+  habits.typedAtOnce = 1;
+  return habits;
+}
+
 // A player who presses nothing but the answer: Esc, then "д" or "н" and Enter.
 inline Habits noKeys(Habits habits) {
   habits.course = Course::keys;

@@ -53,7 +53,7 @@ def recorded_window_replays_pixel_for_pixel(server, snake40, framedump, x_helper
 
 def recorded_and_replayed(server, snake40, framedump, x_helper, rng, folder):
     path = os.path.join(folder, "game.script")
-    with window.Game(server, snake40, {"SNAKE40_DISPLAY": "window"},
+    with window.Game(server, snake40, {"SNAKE40_DISPLAY": "window", **held.FLASH_SHOWN},
                      args=["--record", path]) as game:
         game.focus()
         hand = RandomHand(rng, game.key, "space", lambda: question_up(game, game.picture()),

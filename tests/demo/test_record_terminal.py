@@ -101,7 +101,8 @@ def answer_question(session, rng, wanted):
 def recorded_play_replays_exactly():
     rng = random.Random(SEED)
     path = os.path.join(WORK, "game.script")
-    with Session("record", SNAKE40, width=80, height=30, args=["--record", path]) as session:
+    with Session("record", SNAKE40, width=80, height=30, args=["--record", path],
+                 child_env=held.FLASH_SHOWN) as session:
         pid = session.game_pid()
         session.wait_started()
         hand = RandomHand(rng, session.send, "Space",

@@ -11,6 +11,13 @@ import os
 import signal
 import time
 
+# The environment of a game that is to be held in play: the flash shows its
+# fills. In the gentle flash, which a game shows unless told, most of the
+# flash's waits go on showing the frame the snake died in, so a game held
+# there would look as if it were in play; its recording rightly ends in the
+# flash, and no frame of play follows.
+FLASH_SHOWN = {"SNAKE40_FLASH": "full"}
+
 # The system calls a wait sleeps in with a timeout, and which argument holds
 # it: a number of milliseconds, or None where it is a pointer (not readable
 # from outside; a pointer that is not null means a timeout).

@@ -124,7 +124,8 @@ class Session:
         if terminfo is not None:
             game_env["TERMINFO"] = self.compile_terminfo(terminfo)
         game_env.update(child_env or {})
-        command = ["env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "COLORTERM"]
+        command = ["env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "COLORTERM",
+                   "-u", "SNAKE40_FLASH"]
         command += ["%s=%s" % item for item in game_env.items()]
         command += [sys.executable, RECORDER, self.dir]
         if keep_hup_ignored:

@@ -126,6 +126,7 @@ class Game:
     def start(self, server, snake40, env_extra, in_terminal, args):
         self.server = server
         env = dict(server.env)
+        env.pop("SNAKE40_FLASH", None)  # the game's own default, unless the test sets it
         env.update(env_extra or {})
         self.stderr = tempfile.TemporaryFile()
         self.terminal = None
@@ -324,7 +325,8 @@ def in_play(game, picture):
 
 
 def held_in_play(game):
-    """Stops the game (SIGSTOP) in a frame pause of a game in play; returns the picture."""
+    """Stops the game (SIGSTOP) in a frame pause of a game in play; returns the picture.
+    The game is to show the flash (held.FLASH_SHOWN), or a game held in it looks in play."""
     pid = game.process.pid
     deadline = time.monotonic() + 60
     while True:

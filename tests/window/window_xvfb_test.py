@@ -282,7 +282,8 @@ def signal_table(server, snake40, framedump, folder):
         what = "SIG%s %s" % (name, {"play": "in play", "start pause": "in the start pause",
                                       "question": "at the question"}[phase])
         path = os.path.join(folder, name.lower() + ".script")
-        with Game(server, snake40, {"SNAKE40_DISPLAY": "window"}, args=["--record", path]) as game:
+        with Game(server, snake40, {"SNAKE40_DISPLAY": "window", **held.FLASH_SHOWN},
+                  args=["--record", path]) as game:
             reach(game, phase)
             shown = None
             pid = game.process.pid
@@ -309,7 +310,7 @@ def display_lost(x_helper, snake40, framedump, folder):
         path = os.path.join(folder, phase.replace(" ", "-") + ".script")
         server = XServer(x_helper)
         try:
-            with Game(server, snake40, {"SNAKE40_DISPLAY": "window"},
+            with Game(server, snake40, {"SNAKE40_DISPLAY": "window", **held.FLASH_SHOWN},
                       args=["--record", path]) as game:
                 shown = None
                 if phase != "first second":

@@ -16,7 +16,7 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
-const {startServer, launchBrowser, deadlineMs} = require('../tests/web/page_lib.js');
+const {withServedBrowser, deadlineMs} = require('../tests/web/page_lib.js');
 
 const args = process.argv.slice(2);
 let site = path.resolve(__dirname, '..', 'build-web', 'site');
@@ -46,9 +46,7 @@ async function measure(page, bytes) {
 }
 
 async function main() {
-  const server = await startServer({'/': site});
-  const browser = await launchBrowser();
-  try {
+  await withServedBrowser({'/': site}, async ({server, browser}) => {
     const context = await browser.newContext();
     const page = await context.newPage();
     await page.goto(`${server.origin}/`);
@@ -75,10 +73,7 @@ async function main() {
       console.log(row.map((cell, c) => c === 0 ? String(cell).padEnd(widths[c])
                                                : String(cell).padStart(widths[c])).join('  '));
     }
-  } finally {
-    await browser.close();
-    await server.stop();
-  }
+  });
 }
 
 main().catch((error) => {

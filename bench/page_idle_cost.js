@@ -16,7 +16,7 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
-const {startServer, launchBrowser, deadlineMs} = require('../tests/web/page_lib.js');
+const {withServedBrowser, deadlineMs} = require('../tests/web/page_lib.js');
 
 const args = process.argv.slice(2);
 let seconds = 10;
@@ -103,9 +103,7 @@ async function reach(page, origin, where) {
 }
 
 async function main() {
-  const server = await startServer({'/': site});
-  const browser = await launchBrowser();
-  try {
+  await withServedBrowser({'/': site}, async ({server, browser}) => {
     for (const where of ['question', 'paused', 'ended']) {
       const context = await browser.newContext();
       const page = await context.newPage();
@@ -130,10 +128,7 @@ async function main() {
                   `layouts ${rate('LayoutCount').toFixed(1)}/s, audio ${audio}`);
       await context.close();
     }
-  } finally {
-    await browser.close();
-    await server.stop();
-  }
+  });
 }
 
 main().catch((error) => {

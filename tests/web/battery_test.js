@@ -12,7 +12,7 @@
 
 const {test} = require('node:test');
 const assert = require('node:assert/strict');
-const {deadlineMs, servedPages, waitForStartPause} = require('./page_lib.js');
+const {deadlineMs, servedPages, openAtStartPause} = require('./page_lib.js');
 
 const pages = servedPages();
 
@@ -64,12 +64,7 @@ async function openPage() {
     Object.defineProperty(Document.prototype, 'visibilityState',
                           {configurable: true, get: () => (window.testHidden ? 'hidden' : 'visible')});
   });
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`${pages.server.origin}/`);
-  await waitForStartPause(page);
-  return {context, page, errors};
+  return {context, ...await openAtStartPause(context, `${pages.server.origin}/`)};
 }
 
 const waitIn = (page, check, arg) => page.waitForFunction(check, arg, {timeout: deadlineMs, polling: 10});

@@ -5,7 +5,7 @@
 
 const {test} = require('node:test');
 const assert = require('node:assert/strict');
-const {waitFor, waitForStartPause, servedPages} = require('./page_lib.js');
+const {waitFor, openAtStartPause, servedPages} = require('./page_lib.js');
 
 const pages = servedPages();
 
@@ -29,11 +29,7 @@ const helpState = (page) => page.evaluate(() => {
 
 test('the help link opens the help over a paused game; a key closes it and goes on', {timeout: 60000},
      async () => {
-  const page = await pages.browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`${pages.server.origin}/`);
-  await waitForStartPause(page);
+  const {page, errors} = await openAtStartPause(pages.browser, `${pages.server.origin}/`);
   await page.keyboard.press('ArrowRight');
   await waitFor(page, 'play', (r) => r.wait === 'framePause');
   const closed = await helpState(page);
@@ -60,9 +56,7 @@ test('the help link opens the help over a paused game; a key closes it and goes 
 test('on a phone the help link is a target of 48 pixels beside the picture', {timeout: 60000}, async () => {
   for (const [width, height] of [[390, 844], [844, 390]]) {
     const context = await pages.browser.newContext({viewport: {width, height}, isMobile: true, hasTouch: true});
-    const page = await context.newPage();
-    await page.goto(`${pages.server.origin}/`);
-    await waitForStartPause(page);
+    const {page} = await openAtStartPause(context, `${pages.server.origin}/`);
     const {link} = await helpState(page);
     assert.ok(link.width >= 48 && link.height >= 48, `${width}x${height}: the link is ${link.width}x${link.height}`);
     assert.equal(link.onPicture, false, `${width}x${height}: the link stands on the picture`);

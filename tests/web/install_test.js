@@ -8,76 +8,21 @@
 // Run by `make test-web` (paths as page_lib.js says).
 'use strict';
 
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const assert = require('node:assert/strict');
-const {execFileSync} = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
-const {root, pageDir, deadlineMs, waitForStartPause, startServer, launchBrowser, checkBuilt} =
+const {root, deadlineMs, waitForStartPause, startServer, browserAndFolder, pollPage, openAtStartPause} =
     require('./page_lib.js');
+const {deploy, buildMark, waitForWorker, pngSize, openManifest} = require('./site_lib.js');
 
-let browser;
-let work;
-
-before(async () => {
-  checkBuilt();
-  browser = await launchBrowser();
-  work = fs.mkdtempSync(path.join(os.tmpdir(), 'snake40-install-test-'));
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (work) fs.rmSync(work, {recursive: true, force: true});
-});
-
-const stampWorker = path.join(root, 'web', 'stamp_worker.cmake');
-
-// The page as make web deploys it, into a folder of the test's; with a mark,
-// a build of other content (its worker stamped again).
-function deploy(name, mark) {
-  const dir = path.join(work, name);
-  execFileSync('cmake', [`-DPAGE_DIR=${pageDir}`, `-DSITE_DIR=${dir}`, '-P', stampWorker], {stdio: 'pipe'});
-  if (mark) {
-    const index = path.join(dir, 'index.html');
-    fs.writeFileSync(index, fs.readFileSync(index, 'utf8')
-                                .replace('<title>', `<meta name="snake40-build" content="${mark}">\n<title>`));
-    execFileSync('cmake', [`-DPAGE_DIR=${dir}`, '-P', stampWorker], {stdio: 'pipe'});
-  }
-  return dir;
-}
+const own = browserAndFolder('snake40-install-test-');
 
 // The files the worker stores, as the server's paths: what a first visit must download, once each.
 function storedPaths(dir) {
   const worker = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
   return [...worker.matchAll(/\['([^']+)', '[0-9a-f]{64}'\]/g)].map(([, file]) => (file === './' ? '/' : `/${file}`));
 }
-
-async function pollPage(page, what, check, arg) {
-  const start = Date.now();
-  while (Date.now() - start < deadlineMs) {
-    if (await page.evaluate(check, arg)) return;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  assert.fail(`timed out waiting for ${what}`);
-}
-
-// Once the worker has stored the page (count files in its one cache) and taken the page over.
-async function waitForWorker(page, count) {
-  await pollPage(page, 'the worker to store the page and take it over', async (files) => {
-    const registration = await navigator.serviceWorker.getRegistration();
-    const names = await caches.keys();
-    if (!(registration && registration.active && registration.active.state === 'activated' &&
-          navigator.serviceWorker.controller && names.length === 1))
-      return false;
-    return (await (await caches.open(names[0])).keys()).length === files;
-  }, count);
-}
-
-const buildMark = (page) => page.evaluate(() => {
-  const mark = document.querySelector('meta[name="snake40-build"]');
-  return mark ? mark.content : '';
-});
 
 const offerShown = (page) => page.evaluate(() => {
   const offer = document.getElementById('update');
@@ -86,15 +31,11 @@ const offerShown = (page) => page.evaluate(() => {
 
 test('the first visit downloads each file once, and with no network any address of the page gives the page',
      {timeout: 120000}, async (t) => {
-  const site = deploy('first');
+  const site = deploy(path.join(own.work, 'first'));
   const server = await startServer({'/': site});
   t.after(() => server.stop());
-  const context = await browser.newContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`${server.origin}/`);
-  await waitForStartPause(page);
+  const context = await own.browser.newContext();
+  const {page, errors} = await openAtStartPause(context, `${server.origin}/`);
   const files = storedPaths(site);
   await waitForWorker(page, files.length);
   const counts = {};
@@ -117,16 +58,12 @@ test('the first visit downloads each file once, and with no network any address 
 
 test('a new build is offered between games and a tap there loads it, never during a game', {timeout: 180000},
      async (t) => {
-  const first = deploy('old');
+  const first = deploy(path.join(own.work, 'old'));
   let server = await startServer({'/': first});
   t.after(() => server.stop());
   const port = server.port;
-  const context = await browser.newContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`${server.origin}/`);
-  await waitForStartPause(page);
+  const context = await own.browser.newContext();
+  const {page, errors} = await openAtStartPause(context, `${server.origin}/`);
   await waitForWorker(page, storedPaths(first).length);
   // The first visit's worker is the page's own build: nothing to offer.
   await page.keyboard.press('ArrowUp');
@@ -136,7 +73,7 @@ test('a new build is offered between games and a tap there loads it, never durin
   // A new build on the same origin: the next visit finds it, stores it and takes over,
   // while the page keeps the build it loaded.
   await server.stop();
-  const second = deploy('new', 'new');
+  const second = deploy(path.join(own.work, 'new'), 'new');
   server = await startServer({'/': second}, port);
   await page.reload();
   await waitForStartPause(page);
@@ -172,20 +109,9 @@ test('a new build is offered between games and a tap there loads it, never durin
   await context.close();
 });
 
-// Width and height of a PNG from its header.
-function pngSize(bytes) {
-  assert.equal(bytes.subarray(1, 4).toString('latin1'), 'PNG', 'not a PNG');
-  return [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
-}
-
 test('the manifest has an id, a maskable icon and screenshots the replay made', {timeout: 60000}, async (t) => {
-  const site = deploy('manifest');
-  const server = await startServer({'/': site});
-  t.after(() => server.stop());
-  const page = await browser.newPage();
-  await page.goto(`${server.origin}/`);
-  const href = await page.evaluate(() => document.querySelector('link[rel="manifest"]').href);
-  const manifest = await (await page.request.get(href)).json();
+  const {server, page, href, response} = await openManifest(t, own.browser, path.join(own.work, 'manifest'));
+  const manifest = await response.json();
   assert.equal(new URL(manifest.id, new URL(manifest.start_url, href)).href, `${server.origin}/`);
   const maskable = manifest.icons.filter((icon) => icon.purpose.split(' ').includes('maskable'));
   assert.equal(maskable.length, 1, 'no maskable icon');

@@ -8,7 +8,7 @@
 const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  headCells, waitFor, waitForStartPause, servedPages, compareWithReplay, pageScript, keysOfScript,
+  headCells, waitFor, openAtStartPause, servedPages, compareWithReplay, pageScript, keysOfScript,
 } = require('./page_lib.js');
 
 const clock = '12:00:00.00';
@@ -17,11 +17,8 @@ const pace = 10;
 const pages = servedPages();
 
 async function openTestPage() {
-  const page = await pages.browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`${pages.server.origin}/test/?clock=${clock}&pace=${pace}`);
-  await waitForStartPause(page);
+  const {page, errors} =
+      await openAtStartPause(pages.browser, `${pages.server.origin}/test/?clock=${clock}&pace=${pace}`);
   await page.evaluate(() => {
     window.keysSeen = [];
     window.addEventListener('keydown', (e) => window.keysSeen.push([e.key, e.defaultPrevented]));

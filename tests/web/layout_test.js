@@ -11,7 +11,7 @@
 const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  headCells, topLineColour, waitFor, waitForStartPause, prompt, servedPages, compareWithReplay,
+  topLineColour, waitFor, openAtStartPause, newGameUnderWay, prompt, servedPages, compareWithReplay,
   pageScript, keysOfScript,
 } = require('./page_lib.js');
 
@@ -34,13 +34,10 @@ const layoutShown = (page) => page.evaluate(() => {
 
 test('Right Ctrl alone switches to the Cyrillic layout: L types д and answers the question',
      {timeout: 180000}, async (t) => {
-  const page = await pages.browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
+  const {page, errors} =
+      await openAtStartPause(pages.browser, `${pages.server.origin}/test/?clock=${clock}&pace=${pace}`);
   const readings = [];
   const keep = (reading) => readings.push(reading);
-  await page.goto(`${pages.server.origin}/test/?clock=${clock}&pace=${pace}`);
-  await waitForStartPause(page);
   assert.equal((await layoutShown(page)).shown, false, 'the layout is on at the start');
 
   // Right Ctrl goes down as a Ctrl alone: it ends the start pause; let go, it switches.
@@ -63,11 +60,7 @@ test('Right Ctrl alone switches to the Cyrillic layout: L types д and answers t
   await waitFor(page, 'д typed with the L key', (r) =>
     r.wait === 'keyWait' && topLineColour(r.pixels, prompt + 'д') === promptColour, keep);
   await page.keyboard.press('Enter');
-  await waitFor(page, 'a new game', (r) => {
-    const heads = headCells(r.pixels);
-    return r.wait === 'framePause' && heads.length === 1 && heads[0].row === 12 &&
-           topLineColour(r.pixels, prompt) < 0;
-  }, keep);
+  await waitFor(page, 'a new game', newGameUnderWay, keep);
 
   // Switched back, L is l again.
   await page.keyboard.press('ControlRight');

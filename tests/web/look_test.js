@@ -9,7 +9,7 @@
 
 const {test} = require('node:test');
 const assert = require('node:assert/strict');
-const {palette, readPage, waitFor, waitForStartPause, servedPages} = require('./page_lib.js');
+const {palette, waitFor, servedPages, openAtStartPause} = require('./page_lib.js');
 const {readPng, measureLine} = require('./screen_lib.js');
 
 const pages = servedPages();
@@ -19,12 +19,7 @@ async function open(width, height, scale, touch, init) {
     viewport: {width, height}, deviceScaleFactor: scale, isMobile: touch, hasTouch: touch,
   });
   if (init) await context.addInitScript(init);
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`${pages.server.origin}/`);
-  await waitForStartPause(page);
-  return {context, page, errors};
+  return {context, ...await openAtStartPause(context, `${pages.server.origin}/`)};
 }
 
 // The question's picture stands still until a key: its text row has edges

@@ -6,26 +6,13 @@
 // Run by `make test-web` (paths as page_lib.js says).
 'use strict';
 
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
-const {pageDir, startServer, launchBrowser, checkBuilt} = require('./page_lib.js');
+const {pageDir, startServer, browserAndFolder} = require('./page_lib.js');
 
-let browser;
-let work;
-
-before(async () => {
-  checkBuilt();
-  browser = await launchBrowser();
-  work = fs.mkdtempSync(path.join(os.tmpdir(), 'snake40-notice-test-'));
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (work) fs.rmSync(work, {recursive: true, force: true});
-});
+const own = browserAndFolder('snake40-notice-test-');
 
 // The notice once it no longer says «Загрузка…», and whether it is the failure's.
 async function noticeOf(page) {
@@ -40,7 +27,7 @@ async function noticeOf(page) {
 }
 
 test('opened from disk, the page says it must be served', {timeout: 60000}, async () => {
-  const page = await browser.newPage();
+  const page = await own.browser.newPage();
   await page.goto('file://' + path.join(pageDir, 'index.html'));
   const notice = await noticeOf(page);
   assert.equal(notice.shown, true);
@@ -51,7 +38,7 @@ test('opened from disk, the page says it must be served', {timeout: 60000}, asyn
 
 // A page directory with the page's index.html and what else each case gives it.
 function pageVariant(name, files) {
-  const dir = path.join(work, name);
+  const dir = path.join(own.work, name);
   fs.mkdirSync(dir);
   fs.copyFileSync(path.join(pageDir, 'index.html'), path.join(dir, 'index.html'));
   for (const [file, content] of Object.entries(files))
@@ -70,7 +57,7 @@ test('a missing or failing script, or missing WebAssembly, shows that the game c
   ];
   for (const [name, files] of cases) {
     const server = await startServer({'/': pageVariant(name.replace(/ /g, '-'), files)});
-    const page = await browser.newPage();
+    const page = await own.browser.newPage();
     await page.goto(`${server.origin}/`);
     const notice = await noticeOf(page);
     assert.deepEqual(notice, {shown: true, text: 'snake40: игра не смогла запуститься', failed: true}, name);

@@ -11,9 +11,10 @@
 const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  deadlineMs, topLineColour, waitFor, waitForStartPause, prompt, servedPages, compareWithReplay,
-  pageScript, keysOfScript,
+  deadlineMs, topLineColour, waitFor, waitForStartPause, prompt, servedPages, compareWithReplay, pageScript, keysOf,
 } = require('./page_lib.js');
+const {touchContext, openTouchPage, finger, touch, slide, box, middleOf, tapElement, overlaps} =
+    require('./touch_lib.js');
 
 const pages = servedPages();
 
@@ -21,9 +22,7 @@ const pages = servedPages();
 // navigator.vibrate is a stand-in that logs each buzz (vibrate: false takes
 // it away), and fullscreen: false makes a browser that refuses full screen.
 async function openTouch(width, height, {vibrate = true, fullscreen = true, context = null} = {}) {
-  context = context || await pages.browser.newContext({
-    viewport: {width, height}, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
-  });
+  context = context || await touchContext(pages.browser, width, height, 2);
   await context.addInitScript(({vibrate, fullscreen}) => {
     window.vibrations = [];
     if (vibrate) {
@@ -39,49 +38,10 @@ async function openTouch(width, height, {vibrate = true, fullscreen = true, cont
         Object.defineProperty(Document.prototype, name, {configurable: true, get: () => false});
     }
   }, {vibrate, fullscreen});
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  const cdp = await context.newCDPSession(page);
-  await page.goto(`${pages.server.origin}/test/?clock=12:00:00.00&pace=10`);
+  const {page, cdp, errors} = await openTouchPage(context, `${pages.server.origin}/test/?clock=12:00:00.00&pace=10`);
   await waitForStartPause(page);
   return {context, page, cdp, errors};
 }
-
-const finger = ([x, y]) => ({x, y, id: 1, radiusX: 4, radiusY: 4, force: 1});
-const touch = (cdp, type, points) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points.map(finger)});
-
-// A finger put down at the first point, drawn through the others in small steps, and lifted.
-async function slide(cdp, points) {
-  await touch(cdp, 'touchStart', [points[0]]);
-  for (let i = 1; i < points.length; ++i) {
-    const [x0, y0] = points[i - 1];
-    const [x1, y1] = points[i];
-    for (let step = 1; step <= 6; ++step)
-      await touch(cdp, 'touchMove', [[x0 + (x1 - x0) * step / 6, y0 + (y1 - y0) * step / 6]]);
-  }
-  await touch(cdp, 'touchEnd', []);
-}
-
-async function box(page, selector) {
-  return page.evaluate((selector) => {
-    const element = document.querySelector(selector);
-    const rect = element.getBoundingClientRect();
-    return {x: rect.x, y: rect.y, width: rect.width, height: rect.height,
-            shown: element.getClientRects().length > 0 && getComputedStyle(element).visibility === 'visible'};
-  }, selector);
-}
-
-const middleOf = (b) => [b.x + b.width / 2, b.y + b.height / 2];
-
-async function tapElement(page, cdp, selector) {
-  const where = await box(page, selector);
-  assert.ok(where.shown, `${selector} is not shown`);
-  await slide(cdp, [middleOf(where)]);
-}
-
-const overlaps = (a, b) =>
-  a.x < b.x + b.width && a.x + a.width > b.x && a.y < b.y + b.height && a.y + a.height > b.y;
 
 // The places of the arrows' pad: the middle of each arrow's cell, and of the empty middle cell.
 async function padPlaces(page) {
@@ -89,8 +49,6 @@ async function padPlaces(page) {
   const at = (column, row) => [pad.x + pad.width * (2 * column + 1) / 6, pad.y + pad.height * (2 * row + 1) / 6];
   return {up: at(1, 0), left: at(0, 1), middle: at(1, 1), right: at(2, 1), down: at(1, 2)};
 }
-
-const keysOf = async (page) => keysOfScript(await pageScript(page));
 
 // A key of the keyboard as the last of a case: once the record holds it,
 // every key the touches before it pressed is in the record too.
@@ -130,7 +88,7 @@ test('fire held down repeats as a held space bar does, and stops when it is let 
   const readings = [];
   const keep = (reading) => readings.push(reading);
   const fire = middleOf(await box(page, '#fire'));
-  await touch(cdp, 'touchStart', [fire]);
+  await touch(cdp, 'touchStart', [finger(1, fire)]);
   await waitFor(page, 'three shots from one held fire', (r) => r.wait === 'framePause', keep);
   const until = Date.now() + deadlineMs;
   while ((await keysOf(page)).filter((key) => key === 'press space').length < 3) {
@@ -230,9 +188,7 @@ test('a press buzzes where the device can, and the help\'s switch stops it for g
     assert.deepEqual(errors, []);
     await context.close();
   }
-  const context = await pages.browser.newContext({
-    viewport: {width: 390, height: 844}, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
-  });
+  const context = await touchContext(pages.browser, 390, 844, 2);
   // switchTo: the switch set in the help before the press; buzzes: the vibrations of that press.
   const cases = [
     {press: 'an arrow', switchTo: null, buzzes: 1},

@@ -72,11 +72,14 @@ const types = {
   '.txt': 'text/plain; charset=utf-8',
 };
 
-// A static server: / the page, /test/ the test page, or the directories
-// given. It keeps the path of every request it answered (requests), and can
-// be stopped and started again on the same port (the origin a service
-// worker belongs to).
-async function startServer(dirs = {'/': pageDir, '/test/': testPageDir}, port = 0) {
+// What the tests serve unless told: / the page, /test/ the test page.
+const bothPages = {'/': pageDir, '/test/': testPageDir};
+
+// A static server of bothPages, or of the directories given (by the path
+// each stands at). It keeps the path of every request it answered
+// (requests), and can be stopped and started again on the same port (the
+// origin a service worker belongs to).
+async function startServer(dirs = bothPages, port = 0) {
   const requests = [];
   const sockets = new Set();
   const server = http.createServer((request, response) => {
@@ -138,6 +141,37 @@ function servedPages() {
     if (pages.server) await pages.server.stop();
   });
   return pages;
+}
+
+// For a test file that serves pages of its own: the browser started and a
+// folder of the file's own (named from prefix) made before its tests, both
+// gone after them (the fields are set once they start).
+function browserAndFolder(prefix) {
+  const {before, after} = require('node:test');
+  const own = {browser: null, work: null};
+  before(async () => {
+    checkBuilt();
+    own.browser = await launchBrowser();
+    own.work = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  });
+  after(async () => {
+    if (own.browser) await own.browser.close();
+    if (own.work) fs.rmSync(own.work, {recursive: true, force: true});
+  });
+  return own;
+}
+
+// For a program of its own (a bench, the README's screenshots): dirs served
+// and the browser started while body({server, browser}) runs, both stopped after it.
+async function withServedBrowser(dirs, body) {
+  const server = await startServer(dirs);
+  const browser = await launchBrowser();
+  try {
+    return await body({server, browser});
+  } finally {
+    await browser.close();
+    await server.stop();
+  }
 }
 
 function checkBuilt() {
@@ -220,6 +254,35 @@ async function waitFor(page, what, check, onReading) {
   assert.fail(`timed out waiting for ${what} (the page was in ${last && last.wait}, heads ${heads})`);
 }
 
+// Asks the page until check(arg), run in the page and maybe asynchronous, is true.
+async function pollPage(page, what, check, arg) {
+  const start = Date.now();
+  while (Date.now() - start < deadlineMs) {
+    if (await page.evaluate(check, arg)) return;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  assert.fail(`timed out waiting for ${what}`);
+}
+
+// A new page of context (or of the browser, in a context of its own) with
+// its page errors collected in errors, at address and at its start pause.
+async function openAtStartPause(context, address) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(address);
+  await waitForStartPause(page);
+  return {page, errors};
+}
+
+// Whether a reading shows a new game under way: in play, the one head gone
+// on from column 19 of row 12 to the right, the question gone.
+function newGameUnderWay(reading) {
+  const heads = headCells(reading.pixels);
+  return reading.wait === 'framePause' && heads.length === 1 && heads[0].row === 12 && heads[0].column > 19 &&
+         topLineColour(reading.pixels, prompt) < 0;
+}
+
 // A letter as a Russian layout sends it: the key's own character, from the
 // physical key of the US layout's letter.
 async function pressLetter(page, letter, code, virtualKey) {
@@ -249,6 +312,9 @@ async function pageScript(page) {
     return lines.join('\n') + '\n';
   });
 }
+
+// The keys the test page's script gives so far (keysOfScript).
+const keysOf = async (page) => keysOfScript(await pageScript(page));
 
 // The keys a script gives, in order: 'press KEY' for each key queued (a start
 // KEY line among them), 'down ' for a key that ended the start pause and queued nothing.
@@ -303,8 +369,8 @@ function compareWithReplay(t, script, readings, minimumPictures = 20) {
 }
 
 module.exports = {
-  root, pageDir, testPageDir, framedump, deadlineMs, palette, glyphs, cp866, prompt,
-  startServer, launchBrowser, checkBuilt, servedPages, readPage, cellShows, headCells, topLineColour,
-  commonestColour, waitFor, pressLetter, waitForStartPause, pageScript, keysOfScript,
-  compareWithReplay,
+  root, pageDir, testPageDir, bothPages, framedump, deadlineMs, palette, glyphs, cp866, prompt,
+  startServer, launchBrowser, checkBuilt, servedPages, browserAndFolder, withServedBrowser, readPage, cellShows,
+  headCells, topLineColour, commonestColour, waitFor, pollPage, openAtStartPause, newGameUnderWay, pressLetter,
+  waitForStartPause, pageScript, keysOf, keysOfScript, compareWithReplay,
 };

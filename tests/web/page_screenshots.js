@@ -15,7 +15,8 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
-const {root, pageScript, startServer, launchBrowser} = require('./page_lib.js');
+const {root, pageScript, bothPages, withServedBrowser} = require('./page_lib.js');
+const {touchContext} = require('./touch_lib.js');
 
 const sizes = [
   {width: 360, height: 740, scale: 2},
@@ -52,10 +53,7 @@ async function runUntil(page, what, check) {
 }
 
 async function shoot(browser, origin, played, size, out) {
-  const context = await browser.newContext({
-    viewport: {width: size.width, height: size.height}, deviceScaleFactor: size.scale, isMobile: true,
-    hasTouch: true,
-  });
+  const context = await touchContext(browser, size.width, size.height, size.scale);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -87,18 +85,13 @@ async function main() {
   if (!outDir) throw new Error('usage: node page_screenshots.js OUT_DIR');
   const played = playedLines(path.join(root, 'docs', 'screenshots', 'page', 'playing.script'));
   fs.mkdirSync(outDir, {recursive: true});
-  const server = await startServer();
-  const browser = await launchBrowser();
-  try {
+  await withServedBrowser(bothPages, async ({server, browser}) => {
     for (const size of sizes) {
       const out = path.join(outDir, `playing-${size.width}x${size.height}.png`);
       await shoot(browser, server.origin, played, size, out);
       console.log(out);
     }
-  } finally {
-    await browser.close();
-    await server.stop();
-  }
+  });
 }
 
 main().catch((error) => {

@@ -16,7 +16,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const {
   root, pageDir, deadlineMs, palette, headCells, topLineColour, commonestColour, waitFor, pressLetter, prompt,
-  servedPages, compareWithReplay, pageScript,
+  newGameUnderWay, servedPages, compareWithReplay, pageScript,
 } = require('./page_lib.js');
 
 // The version the page must show (the build's project version).
@@ -92,11 +92,7 @@ async function playThrough(page, url) {
   await page.keyboard.press('Enter');
 
   // A new game: the head from column 19 of row 12 to the right, the question gone.
-  await waitFor(page, 'a new game', (r) => {
-    const heads = headCells(r.pixels);
-    return r.wait === 'framePause' && heads.length === 1 && heads[0].row === 12 &&
-           heads[0].column > 19 && topLineColour(r.pixels, prompt) < 0;
-  }, keep);
+  await waitFor(page, 'a new game', newGameUnderWay, keep);
   // Left to itself it dies at the right edge, and the question comes again.
   await waitFor(page, 'the question again', (r) =>
     r.wait === 'keyWait' && topLineColour(r.pixels, prompt) > 0, keep);

@@ -12,8 +12,9 @@ const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const {
   deadlineMs, headCells, topLineColour, waitFor, waitForStartPause, prompt,
-  servedPages, compareWithReplay, pageScript, keysOfScript,
+  servedPages, compareWithReplay, pageScript, keysOfScript, newGameUnderWay,
 } = require('./page_lib.js');
+const {touchContext, openTouchPage, slide, box, middleOf, tapElement, overlaps} = require('./touch_lib.js');
 
 const clock = '12:00:00.00';
 const pace = 10;
@@ -23,9 +24,7 @@ const pages = servedPages();
 // A phone held the given way, on the test page at its start pause. Its
 // Screen Wake Lock records what the page asks of it.
 async function openPhone(width, height) {
-  const context = await pages.browser.newContext({
-    viewport: {width, height}, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
-  });
+  const context = await touchContext(pages.browser, width, height, 3);
   await context.addInitScript(() => {
     window.wakeLockLog = [];
     const lock = {
@@ -46,52 +45,12 @@ async function openPhone(width, height) {
       },
     }});
   });
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  const cdp = await context.newCDPSession(page);
-  await page.goto(`${pages.server.origin}/test/?clock=${clock}&pace=${pace}`);
+  const {page, cdp, errors} = await openTouchPage(context, `${pages.server.origin}/test/?clock=${clock}&pace=${pace}`);
   await waitForStartPause(page);
   return {context, page, cdp, errors};
 }
 
-async function touch(cdp, type, points) {
-  await cdp.send('Input.dispatchTouchEvent', {
-    type, touchPoints: points.map(([x, y]) => ({x, y, id: 1, radiusX: 4, radiusY: 4, force: 1})),
-  });
-}
-
-// A finger put down at the first point and drawn through the others in small steps.
-async function swipe(cdp, points) {
-  await touch(cdp, 'touchStart', [points[0]]);
-  for (let i = 1; i < points.length; ++i) {
-    const [x0, y0] = points[i - 1];
-    const [x1, y1] = points[i];
-    for (let step = 1; step <= 6; ++step)
-      await touch(cdp, 'touchMove', [[x0 + (x1 - x0) * step / 6, y0 + (y1 - y0) * step / 6]]);
-  }
-  await touch(cdp, 'touchEnd', []);
-}
-
-const tap = (cdp, x, y) => swipe(cdp, [[x, y]]);
-
-async function box(page, selector) {
-  return page.evaluate((selector) => {
-    const element = document.querySelector(selector);
-    const rect = element.getBoundingClientRect();
-    return {x: rect.x, y: rect.y, width: rect.width, height: rect.height,
-            shown: element.getClientRects().length > 0 && getComputedStyle(element).visibility === 'visible'};
-  }, selector);
-}
-
-async function tapElement(page, cdp, selector) {
-  const where = await box(page, selector);
-  assert.ok(where.shown, `${selector} is not shown`);
-  await tap(cdp, where.x + where.width / 2, where.y + where.height / 2);
-}
-
-const overlaps = (a, b) =>
-  a.x < b.x + b.width && a.x + a.width > b.x && a.y < b.y + b.height && a.y + a.height > b.y;
+const tap = (cdp, x, y) => slide(cdp, [[x, y]]);
 
 // Where the page stands: a swipe must not scroll it nor zoom it.
 const offsets = (page) => page.evaluate(() => ({
@@ -107,7 +66,7 @@ test('in portrait, swipes, taps, the pad and the question\'s keys play the whole
   const readings = [];
   const keep = (reading) => readings.push(reading);
   const picture = await box(page, '#display');
-  const middle = [picture.x + picture.width / 2, picture.y + picture.height / 2];
+  const middle = middleOf(picture);
   const start = await offsets(page);
 
   // The pad below the picture, each target at least 48 pixels; no question keys.
@@ -122,7 +81,7 @@ test('in portrait, swipes, taps, the pad and the question\'s keys play the whole
   assert.equal(await questionShown(page), false, 'the question\'s keys show during the start pause');
 
   // A swipe up ends the start pause, and its Up is the first key of play.
-  await swipe(cdp, [middle, [middle[0], middle[1] - 60]]);
+  await slide(cdp, [middle, [middle[0], middle[1] - 60]]);
   const turnRow = await waitFor(page, 'the head to move up', (r) => {
     const heads = headCells(r.pixels);
     if (heads.length === 1 && heads[0].column === 19 && heads[0].row < 12) return heads[0].row;
@@ -138,7 +97,7 @@ test('in portrait, swipes, taps, the pad and the question\'s keys play the whole
 
   // During the flash, swipes and taps press nothing.
   await waitFor(page, 'the flash', (r) => r.wait === 'flashFill', keep);
-  await swipe(cdp, [middle, [middle[0], middle[1] + 60]]);
+  await slide(cdp, [middle, [middle[0], middle[1] + 60]]);
   await tap(cdp, middle[0], middle[1]);
   await tapElement(page, cdp, '#fire');
   assert.equal(await questionShown(page), false, 'the question\'s keys show during the flash');
@@ -167,11 +126,7 @@ test('in portrait, swipes, taps, the pad and the question\'s keys play the whole
     r.wait === 'keyWait' && topLineColour(r.pixels, prompt + 'д') === promptColour, keep);
   await tapElement(page, cdp, '#question [data-answer="Enter"]');
 
-  await waitFor(page, 'a new game', (r) => {
-    const heads = headCells(r.pixels);
-    return r.wait === 'framePause' && heads.length === 1 && heads[0].row === 12 &&
-           heads[0].column > 19 && topLineColour(r.pixels, prompt) < 0;
-  }, keep);
+  await waitFor(page, 'a new game', newGameUnderWay, keep);
   assert.equal(await questionShown(page), false, 'the question\'s keys stay after the question');
   assert.equal(await page.evaluate(() => document.activeElement.id), '', 'the input keeps the focus');
   await waitFor(page, 'the question again', (r) =>
@@ -212,7 +167,7 @@ test('in landscape, the picture takes the screen; swipes turn, taps fire, Pause 
   const readings = [];
   const keep = (reading) => readings.push(reading);
   const picture = await box(page, '#display');
-  const middle = [picture.x + picture.width / 2, picture.y + picture.height / 2];
+  const middle = middleOf(picture);
   assert.equal(Math.round(picture.height), 390, 'the picture does not take the height');
   assert.equal((await box(page, '#pad')).shown, false, 'the pad shows in landscape');
   const pause = await box(page, '#pause');
@@ -224,7 +179,7 @@ test('in landscape, the picture takes the screen; swipes turn, taps fire, Pause 
   // presses Up, then Right.
   await tap(cdp, middle[0], middle[1]);
   await waitFor(page, 'play', (r) => r.wait === 'framePause', keep);
-  await swipe(cdp, [middle, [middle[0], middle[1] - 40], [middle[0] + 40, middle[1] - 40]]);
+  await slide(cdp, [middle, [middle[0], middle[1] - 40], [middle[0] + 40, middle[1] - 40]]);
   const turned = await waitFor(page, 'the head to go up, then right', (r) => {
     const heads = headCells(r.pixels);
     if (heads.length === 1 && heads[0].row < 12 && heads[0].column > 19) return heads[0];
@@ -251,7 +206,7 @@ test('in landscape, the picture takes the screen; swipes turn, taps fire, Pause 
     document.dispatchEvent(new Event('visibilitychange'));
   });
   assert.equal(await page.evaluate(() => document.body.dataset.paused), 'yes', 'coming back went on');
-  await swipe(cdp, [middle, [middle[0], middle[1] + 40]]);
+  await slide(cdp, [middle, [middle[0], middle[1] + 40]]);
   await page.waitForFunction(() => document.body.dataset.paused === 'no', null, {timeout: deadlineMs});
   // The swallowed swipe did not turn the snake: it goes on right to the edge.
   await waitFor(page, 'the flash', (r) => {

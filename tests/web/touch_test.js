@@ -13,8 +13,9 @@
 const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  headCells, waitFor, waitForStartPause, prompt, topLineColour, servedPages, pageScript, keysOfScript, pressLetter,
+  headCells, waitFor, waitForStartPause, prompt, topLineColour, servedPages, keysOf, pressLetter, newGameUnderWay,
 } = require('./page_lib.js');
+const {touchContext, openTouchPage, finger, touch, slide, box, middleOf} = require('./touch_lib.js');
 
 const pages = servedPages();
 
@@ -22,9 +23,7 @@ const pages = servedPages();
 // kept back until release() is called, so the page stays loading meanwhile.
 // Every text the notice shows is logged, since a start replaces it.
 async function openPhone({holdScript = false} = {}) {
-  const context = await pages.browser.newContext({
-    viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
-  });
+  const context = await touchContext(pages.browser, 390, 844, 3);
   let release = () => {};
   if (holdScript) {
     const held = new Promise((resolve) => { release = resolve; });
@@ -42,21 +41,11 @@ async function openPhone({holdScript = false} = {}) {
         .observe(notice, {childList: true, characterData: true, subtree: true});
     });
   });
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  const cdp = await context.newCDPSession(page);
-  await page.goto(`${pages.server.origin}/test/?clock=12:00:00.00&pace=10`,
-                  {waitUntil: holdScript ? 'domcontentloaded' : 'load'});
-  const picture = await page.evaluate(() => {
-    const rect = document.getElementById('display').getBoundingClientRect();
-    return {x: rect.x, y: rect.y, width: rect.width, height: rect.height};
-  });
+  const {page, cdp, errors} = await openTouchPage(context, `${pages.server.origin}/test/?clock=12:00:00.00&pace=10`,
+                                                  {waitUntil: holdScript ? 'domcontentloaded' : 'load'});
+  const picture = await box(page, '#display');
   return {context, page, cdp, errors, picture, release};
 }
-
-const finger = (id, [x, y]) => ({x, y, id, radiusX: 4, radiusY: 4, force: 1});
-const touch = (cdp, type, points) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points});
 
 // Two fingers put down on the picture, then the system cancels both.
 async function twoFingersCancelled(cdp, picture) {
@@ -69,13 +58,9 @@ async function twoFingersCancelled(cdp, picture) {
 
 // A finger drawn from the middle of the picture up 60 pixels.
 async function swipeUp(cdp, picture) {
-  const [x, y] = [picture.x + picture.width / 2, picture.y + picture.height / 2];
-  await touch(cdp, 'touchStart', [finger(1, [x, y])]);
-  for (let step = 1; step <= 6; ++step) await touch(cdp, 'touchMove', [finger(1, [x, y - step * 10])]);
-  await touch(cdp, 'touchEnd', []);
+  const [x, y] = middleOf(picture);
+  await slide(cdp, [[x, y], [x, y - 60]]);
 }
-
-const keysOf = async (page) => keysOfScript(await pageScript(page));
 
 // No page error so far (once a frame has gone by), and the notice never said the game could not start.
 async function checkNoFault(page, errors, when) {
@@ -87,14 +72,7 @@ async function checkNoFault(page, errors, when) {
 }
 
 // A tap in the middle of one of the page's elements.
-async function tapOn(page, cdp, selector) {
-  const where = await page.evaluate((selector) => {
-    const rect = document.querySelector(selector).getBoundingClientRect();
-    return [rect.x + rect.width / 2, rect.y + rect.height / 2];
-  }, selector);
-  await touch(cdp, 'touchStart', [finger(1, where)]);
-  await touch(cdp, 'touchEnd', []);
-}
+const tapOn = async (page, cdp, selector) => slide(cdp, [middleOf(await box(page, selector))]);
 
 test('two fingers down, then a cancel: no page error, nothing pressed, and a swipe steers after',
      {timeout: 240000}, async () => {
@@ -220,11 +198,7 @@ test('a storm of 15,000 touches while the game loads and plays: no page error, a
   await pressLetter(page, 'д', 'KeyL', 76);
   await waitFor(page, 'д typed', (r) => r.wait === 'keyWait' && topLineColour(r.pixels, prompt + 'д') > 0);
   await page.keyboard.press('Enter');
-  await waitFor(page, 'a new game', (r) => {
-    const heads = headCells(r.pixels);
-    return r.wait === 'framePause' && heads.length === 1 && heads[0].row === 12 &&
-           topLineColour(r.pixels, prompt) < 0;
-  });
+  await waitFor(page, 'a new game', newGameUnderWay);
   await swipeUp(cdp, picture);
   await waitFor(page, 'the head to move up after the storm', (r) => {
     const heads = headCells(r.pixels);

@@ -762,7 +762,8 @@ TEST_F(WindowDeviceTest, NoAudioDeviceMeansNoSound) {
 
 // SDL's file driver records what the speaker would play.
 TEST_F(WindowDeviceTest, BeepIsAShortSquareWave) {
-  const std::string path = ::testing::TempDir() + "snake40-beep.raw";
+  const std::string path =
+      ::testing::TempDir() + "snake40-beep-" + std::to_string(getpid()) + ".raw";
   std::remove(path.c_str());
   device.reset();
   const Settings settings{{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path}};

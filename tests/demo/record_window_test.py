@@ -73,7 +73,8 @@ def recorded_and_replayed(server, snake40, framedump, x_helper, rng, folder):
             if in_play(game, shown):
                 break
             held.let_go(pid)
-        # Closed while it waits: the game ends in that wait, its frame unplayed.
+        # Closed while it waits: the window hears it at its next look, and the
+        # recording ends there (replayed_picture says which picture that is).
         subprocess.run([x_helper, "close", game.window], env=server.env, check=True, timeout=30)
         time.sleep(0.3)
         held.let_go(pid)
@@ -83,8 +84,8 @@ def recorded_and_replayed(server, snake40, framedump, x_helper, rng, folder):
 
     with open(path, encoding="utf-8") as f:
         script = f.read()
-    # The picture the next frame pause of the replay shows is the last one
-    # the recording made.
+    # The picture the replay shows in the frame pause the game was held in
+    # is the one the window showed.
     window.check_same_picture("the recorded window", shown,
                               window.replayed_picture(framedump, path, folder))
     print("%d games, %d frames, %d bytes recorded" % (len(hand.questions) + 1,

@@ -339,16 +339,33 @@ def held_in_play(game):
 
 
 def replayed_picture(framedump, path, folder):
-    """The picture of the frame pause that follows a recording's last frame, as the replay
-    shows it: 200 rows of 320 colour indexes."""
+    """The picture of the frame pause a recording ended in, as the replay shows it:
+    200 rows of 320 colour indexes.
+
+    A game held in a frame pause and ended there shows the picture of the
+    frames before that pause. Ended by a signal, it ends in the pause, and
+    the recording holds the frames before it: the picture is that of the
+    frame pause after the recording's last frame. A close of the window or a
+    lost display is heard only at the window's next look, the next frame's
+    key poll: the held frame runs on first, and when it ends the game (the
+    head into the edge), its flash hears the end and the recording holds
+    that frame too; the picture is then that of its own frame pause."""
     with open(path, encoding="utf-8") as f:
         script = f.read()
     check(script.endswith("\n"), "the recording does not end in a whole line")
-    frame = held.frames_in(script) + 1
-    with open(path, "a", encoding="utf-8") as f:
-        f.write("frames 1\n")
-    done = subprocess.run([framedump, path, folder, "framePause:%d" % frame],
+    frames = held.frames_in(script)
+    played = os.path.join(folder, "replayed.script")
+    with open(played, "w", encoding="utf-8") as f:
+        f.write(script + "frames 1\n")
+    frame = frames + 1
+    done = subprocess.run([framedump, played, folder, "framePause:%d" % frame],
                           capture_output=True, timeout=120)
+    added_line = script.count("\n") + 1
+    if done.returncode != 0 and frames > 0 and done.stderr.startswith(
+            b"line %d: frames cannot run while the question waits" % added_line):
+        frame = frames  # the recording's last frame ended the game
+        done = subprocess.run([framedump, path, folder, "framePause:%d" % frame],
+                              capture_output=True, timeout=120)
     check(done.returncode == 0, "snake40-framedump: status %d, %r" % (done.returncode, done.stderr))
     with open(os.path.join(folder, "framePause-%d.bin" % frame), "rb") as f:
         replayed = f.read()

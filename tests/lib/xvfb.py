@@ -4,7 +4,6 @@ Every look at the screen is a plain read of that file (XWD format), and keys go
 in through xdotool as a player's keyboard would send them.
 """
 import os
-import random
 import select
 import shutil
 import struct
@@ -64,52 +63,33 @@ class XServer:
 
     def __init__(self, env, size="1280x1024", more_screens=()):
         self.dir = tempfile.mkdtemp(prefix="snake40-xvfb-")
+        read_end, write_end = os.pipe()
         self.log = open(os.path.join(self.dir, "xvfb.log"), "w")
         screens = []
         for number, screen_size in enumerate(more_screens, 1):
             screens += ["-screen", str(number), screen_size + "x24"]
-        # A display number of its own, picked at random from a wide range: left
-        # to itself, Xvfb takes the lowest free number, the one a server of a
-        # test running beside it has just given up, whose leaving may yet take
-        # the new server's socket away with its own.
-        chooser = random.Random()
-        for _ in range(20):
-            number = chooser.randrange(1000, 6000)  # unserved_display keeps to 6000 and on
-            if any(os.path.exists(path % number) for path in ("/tmp/.X%d-lock", "/tmp/.X11-unix/X%d")):
-                continue
-            served = self.serve(number, size, screens)
-            if served is not None:
-                break
-        else:
-            self.log.close()
-            with open(os.path.join(self.dir, "xvfb.log"), errors="replace") as log:
-                said = log.read().strip().splitlines()
-            shutil.rmtree(self.dir, ignore_errors=True)
-            raise Failure("Xvfb did not start: " + (said[-1] if said else "it said nothing"))
-        self.env = dict(env)
-        self.env.pop("XAUTHORITY", None)
-        self.env["DISPLAY"] = ":" + served
-
-    def serve(self, number, size, screens):
-        """Starts Xvfb on display number; its name once it serves, or None if it could not."""
-        read_end, write_end = os.pipe()
+        # The server never resets (-noreset): an X server resets as its last
+        # client goes, and a test that opens a window again at once could
+        # knock while it resets and be told there is no display.
         self.process = subprocess.Popen(
-            ["Xvfb", ":%d" % number, "-displayfd", str(write_end), "-screen", "0", size + "x24",
-             *screens, "-nolisten", "tcp", "-fbdir", self.dir],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24", *screens,
+             "-nolisten", "tcp", "-noreset", "-fbdir", self.dir],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
         os.close(write_end)
-        told = b""
+        number = b""
         deadline = time.monotonic() + 60
-        while not told.endswith(b"\n"):
+        while not number.endswith(b"\n"):
             ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
             chunk = os.read(read_end, 16) if ready else b""
             if not chunk:
                 os.close(read_end)
-                end(self.process)
-                return None
-            told += chunk
+                self.close()
+                raise Failure("Xvfb did not start")
+            number += chunk
         os.close(read_end)
-        return told.decode().strip()
+        self.env = dict(env)
+        self.env.pop("XAUTHORITY", None)
+        self.env["DISPLAY"] = ":" + number.decode().strip()
 
     def screen_bytes(self, screen=0):
         with open(os.path.join(self.dir, "Xvfb_screen%d" % screen), "rb") as f:

@@ -32,7 +32,6 @@ PLAY_SECONDS = int(os.environ.get("SNAKE40_RECORD_SECONDS", "20"))
 QUESTION_KEYS = ["a", "numbersign", "quotedbl", "BackSpace", "Left", "Right", "Home", "End",
                  "Delete", "Insert", "Tab", "Up", "space"]
 question_up = window.question_up
-in_play = window.in_play
 
 
 def answer_question(game, rng):
@@ -63,16 +62,8 @@ def recorded_and_replayed(server, snake40, framedump, x_helper, rng, folder):
         check(hand.questions, "in %d s of steering the snake never died; row 1 shows %r"
               % (PLAY_SECONDS, window.top_row_text(game)))
         pid = game.process.pid
-        deadline = time.monotonic() + 90
-        while True:
-            check(time.monotonic() < deadline, "the game was never caught in a frame pause")
-            hand.play(rng.uniform(0.1, 0.4))
-            if not held.hold(pid, seconds=1.0):
-                continue
-            shown = game.picture()
-            if in_play(game, shown):
-                break
-            held.let_go(pid)
+        shown = window.held_in_play(game, between=lambda: hand.play(rng.uniform(0.1, 0.4)),
+                                    seconds=90)
         # Closed while it waits: the window hears it at its next look, and the
         # recording ends there (replayed_picture says which picture that is).
         subprocess.run([x_helper, "close", game.window], env=server.env, check=True, timeout=30)

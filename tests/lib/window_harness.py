@@ -128,6 +128,7 @@ class Game:
         env = dict(server.env)
         env.pop("SNAKE40_FLASH", None)  # the game's own default, unless the test sets it
         env.update(env_extra or {})
+        self.flash = env.get("SNAKE40_FLASH")
         self.stderr = tempfile.TemporaryFile()
         self.terminal = None
         if in_terminal:
@@ -324,13 +325,18 @@ def in_play(game, picture):
             and game.head(picture) is not None)
 
 
-def held_in_play(game):
+def held_in_play(game, between=None, seconds=60):
     """Stops the game (SIGSTOP) in a frame pause of a game in play; returns the picture.
-    The game is to show the flash (held.FLASH_SHOWN), or a game held in it looks in play."""
+    between(), when given, runs before each try (a hand that goes on playing). The game
+    shows the flash (held.FLASH_SHOWN): in the gentle one a game held in it looks in play."""
+    check(game.flash == held.FLASH_SHOWN["SNAKE40_FLASH"],
+          "a game to be held in play is to be started with held.FLASH_SHOWN")
     pid = game.process.pid
-    deadline = time.monotonic() + 60
+    deadline = time.monotonic() + seconds
     while True:
         check(time.monotonic() < deadline, "the game was never caught in a frame pause")
+        if between is not None:
+            between()
         if held.hold(pid, seconds=1.0):
             shown = game.picture()
             if in_play(game, shown):

@@ -18,7 +18,7 @@ const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const {execFileSync} = require('node:child_process');
 const path = require('node:path');
-const {deadlineMs, waitForStartPause, servedPages} = require('./page_lib.js');
+const {deadlineMs, waitForStartPause, servedPages, watchedPage} = require('./page_lib.js');
 
 const pages = servedPages();
 
@@ -105,9 +105,7 @@ for (const {name, full, reducedMotion, shows, switchSays} of cases) {
   test(name, {timeout: 120000}, async () => {
     const context = await pages.browser.newContext();
     await context.addInitScript(recordDraws);
-    const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
+    const {page, errors} = await watchedPage(context);
     await page.goto(`${pages.server.origin}/`);
     if (full) await chooseFull(page, reducedMotion);
     else await page.emulateMedia({reducedMotion});

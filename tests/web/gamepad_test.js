@@ -12,15 +12,13 @@ const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const {
   headCells, waitFor, waitForStartPause, servedPages, compareWithReplay, pageScript, keysOfScript,
-  topLineColour, prompt,
+  topLineColour, prompt, watchedPage,
 } = require('./page_lib.js');
 
 const pages = servedPages();
 
 async function openWithPad() {
-  const page = await pages.browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
+  const {page, errors} = await watchedPage(pages.browser);
   await page.addInitScript(() => {
     const pad = {
       index: 0, id: 'stand-in pad', connected: true, mapping: 'standard', timestamp: 0,

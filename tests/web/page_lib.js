@@ -265,11 +265,17 @@ async function pollPage(page, what, check, arg) {
 }
 
 // A new page of context (or of the browser, in a context of its own) with
-// its page errors collected in errors, at address and at its start pause.
-async function openAtStartPause(context, address) {
+// its page errors collected in errors.
+async function watchedPage(context) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  return {page, errors};
+}
+
+// A watchedPage at address and at its start pause.
+async function openAtStartPause(context, address) {
+  const {page, errors} = await watchedPage(context);
   await page.goto(address);
   await waitForStartPause(page);
   return {page, errors};
@@ -371,6 +377,6 @@ function compareWithReplay(t, script, readings, minimumPictures = 20) {
 module.exports = {
   root, pageDir, testPageDir, bothPages, framedump, deadlineMs, palette, glyphs, cp866, prompt,
   startServer, launchBrowser, checkBuilt, servedPages, browserAndFolder, withServedBrowser, readPage, cellShows,
-  headCells, topLineColour, commonestColour, waitFor, pollPage, openAtStartPause, newGameUnderWay, pressLetter,
+  headCells, topLineColour, commonestColour, waitFor, pollPage, watchedPage, openAtStartPause, newGameUnderWay, pressLetter,
   waitForStartPause, pageScript, keysOf, keysOfScript, compareWithReplay,
 };

@@ -15,7 +15,7 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
-const {root, pageScript, bothPages, withServedBrowser} = require('./page_lib.js');
+const {root, pageScript, bothPages, withServedBrowser, watchedPage} = require('./page_lib.js');
 const {touchContext} = require('./touch_lib.js');
 
 const sizes = [
@@ -54,9 +54,7 @@ async function runUntil(page, what, check) {
 
 async function shoot(browser, origin, played, size, out) {
   const context = await touchContext(browser, size.width, size.height, size.scale);
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
+  const {page, errors} = await watchedPage(context);
   await page.clock.install({time: 0});
   await page.clock.pauseAt(1000);
   await page.goto(`${origin}/test/?clock=${played.clock}&pace=${played.pace}`);

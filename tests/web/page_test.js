@@ -16,7 +16,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const {
   root, pageDir, deadlineMs, palette, headCells, topLineColour, commonestColour, waitFor, pressLetter, prompt,
-  newGameUnderWay, servedPages, compareWithReplay, pageScript,
+  newGameUnderWay, servedPages, compareWithReplay, pageScript, watchedPage,
 } = require('./page_lib.js');
 
 // The version the page must show (the build's project version).
@@ -132,9 +132,7 @@ async function playThrough(page, url) {
 }
 
 test('the page plays the whole game in Chromium on the real clock', {timeout: 180000}, async (t) => {
-  const page = await pages.browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
+  const {page, errors} = await watchedPage(pages.browser);
   const {loadMs} = await playThrough(page, `${pages.server.origin}/`);
   const wasm = fs.statSync(path.join(pageDir, 'snake40.wasm')).size;
   const js = fs.statSync(path.join(pageDir, 'snake40.js')).size;
@@ -182,9 +180,7 @@ test('the test page shows, pixel for pixel, what a replay of the same keys shows
      async (t) => {
   const clock = '12:00:00.00';
   const pace = 10;  // hundredths a frame: the real clock's pace
-  const page = await pages.browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
+  const {page, errors} = await watchedPage(pages.browser);
   const {readings} = await playThrough(page, `${pages.server.origin}/test/?clock=${clock}&pace=${pace}`);
   const script = await pageScript(page);
   await page.close();

@@ -17,7 +17,7 @@ const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const {
-  root, framedump, deadlineMs, headCells, topLineColour, waitFor, prompt, servedPages, readPage,
+  root, framedump, deadlineMs, headCells, topLineColour, waitFor, prompt, servedPages, readPage, watchedPage,
 } = require('./page_lib.js');
 
 const pages = servedPages();
@@ -66,9 +66,7 @@ async function playToTheQuestion(page) {
 test('a game is saved at the question, replays to the page\'s picture, and its link shows it again',
      {timeout: 240000}, async () => {
   const context = await pages.browser.newContext({acceptDownloads: true});
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
+  const {page, errors} = await watchedPage(context);
   await page.goto(`${pages.server.origin}/test/?clock=12:00:00.00&pace=10`);
   assert.equal(await page.isVisible('#recordSave'), false, 'a recording is offered before a game');
   const question = await playToTheQuestion(page);
@@ -106,9 +104,7 @@ test('a game is saved at the question, replays to the page\'s picture, and its l
 
 // A recording made elsewhere, given by its link: the live keys do not steer it.
 async function playedInThePage(script) {
-  const page = await pages.browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
+  const {page, errors} = await watchedPage(pages.browser);
   await page.goto(linkOf(pages.server.origin, script));
   await page.waitForFunction(() => document.body.dataset.playing === 'yes', null,
                              {timeout: deadlineMs});
@@ -137,9 +133,7 @@ test('what is no script is refused with one line, and the page still plays', {ti
     {what: 'a link that does not unpack', raw: '#play=AAAA', line: /cannot play the link/},
   ];
   for (const c of cases) {
-    const page = await pages.browser.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
+    const {page, errors} = await watchedPage(pages.browser);
     const address = c.raw ? `${pages.server.origin}/test/?clock=12:00:00.00&pace=10${c.raw}`
                           : linkOf(pages.server.origin, c.text);
     await page.goto(address);

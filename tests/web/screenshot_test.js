@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const {waitForStartPause, servedPages, pageScript, keysOfScript} = require('./page_lib.js');
+const {waitForStartPause, servedPages, pageScript, keysOfScript, watchedPage} = require('./page_lib.js');
 
 const pages = servedPages();
 
@@ -21,9 +21,7 @@ test('the screenshot key downloads the canvas and the game never sees it', {time
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'snake40-page-shot-'));
   try {
     for (const key of ['F12', 'PrintScreen']) {
-      const page = await pages.browser.newPage();
-      const errors = [];
-      page.on('pageerror', (error) => errors.push(error.message));
+      const {page, errors} = await watchedPage(pages.browser);
       await page.goto(`${pages.server.origin}/test/?clock=12:00:00.00&pace=10`);
       await waitForStartPause(page);
       await page.evaluate(() => {

@@ -5,6 +5,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const {watchedPage} = require('./page_lib.js');
 
 // A context for a touch screen of width x height CSS pixels, scale device pixels to one.
 function touchContext(browser, width, height, scale) {
@@ -14,9 +15,7 @@ function touchContext(browser, width, height, scale) {
 // A new page of context with its page errors collected and a CDP session for
 // the touches, at address (gotoOptions as page.goto takes them).
 async function openTouchPage(context, address, gotoOptions) {
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
+  const {page, errors} = await watchedPage(context);
   const cdp = await context.newCDPSession(page);
   await page.goto(address, gotoOptions);
   return {page, cdp, errors};

@@ -3,9 +3,9 @@
 # Built in with emscripten, each in a folder of the build of its own
 # (page/, test-page/): our page and its scripts (page_files.cmake names
 # them), snake40.js, snake40.wasm, NOTICES.txt and GPL-2.0.txt (the page's
-# files are copied when the page links, and a change to them links it again). `make web`
-# adds the manifest, its icons and screenshots and the service worker and
-# puts the page as it is deployed in site/.
+# files are copied when the page links, and a change to them links it
+# again). `make web` adds the manifest, its icons and screenshots and the
+# service worker and puts the page as it is deployed in site/.
 
 # The font is console-data's, under the GPL version 2: the built page carries
 # that licence's text and NOTICES beside it (as .txt, which any web server
